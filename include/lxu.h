@@ -1,0 +1,238 @@
+/* include/lxu.h: the exported interface of lxu, the Unicode text library of the
+** NLS layer. Plain C over caller-owned UTF-16 buffers; usable from C and C++.
+** Lengths and capacities count UTF-16 code units unless a comment says otherwise,
+** and the length 0xFFFFFFFF means "up to the first zero unit" where noted.
+*/
+#ifndef LXU_H
+#define LXU_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#if defined(LXU_BUILDING_LIBRARY)
+#define LXU_API __attribute__((visibility("default")))
+#else
+#define LXU_API
+#endif
+
+/* One UTF-16 code unit. */
+typedef uint16_t lxuCodeUnit;
+
+/* One character in 32 bits: a BMP code point in the low 16 bits, or a surrogate
+** pair as (high << 16) | low, so that 0xD800DC00..0xDBFFDFFF cover the
+** supplementary planes. */
+typedef uint32_t lxuPackedChar;
+
+/* The NLS global area: the allocator record through which lxuGetCtx obtains and
+** releases the two blocks of a context. The NLS core library defines the same
+** record; callers may pass their own. Both callbacks take the context value first. */
+#ifndef NLS_GLOBAL_AREA_DEFINED
+#define NLS_GLOBAL_AREA_DEFINED
+typedef struct nlsGlobalArea {
+  void *(*allocate)(void *allocateContext, size_t bytes);
+  void *allocateContext;
+  void (*release)(void *releaseContext, void *block);
+  void *releaseContext;
+} nlsGlobalArea;
+#endif
+
+/* The NLS environment block and language handle are records of the NLS core
+** library; a context is a language handle bound to the character data object. */
+typedef struct nlsEnv nlsEnv;
+typedef struct nlsLangHandle nlsLangHandle;
+typedef struct nlsLangHandle lxuContext;
+
+/* Case conversion (lxu4CnvCase and the string conversion). */
+#define LXU_CASE_LINGUISTIC 0x2u
+#define LXU_CASE_LOWER 0x10u
+#define LXU_CASE_UPPER 0x20u
+#define LXU_CASE_TITLE 0x40u
+#define LXU_CASE_NOACCENT 0x200u
+#define LXU_CASE_FOLD 0x400u
+
+/* Counting units; LXU_CNT_CODEPOINT is also the code-point mode of lxuCpChar. */
+#define LXU_CNT_CODEPOINT 0x2000u
+#define LXU_CNT_ELEMENT 0x4000u
+#define LXU_CNT_COLUMN 0x8000u
+
+/* Searching. */
+#define LXU_SCH_NOCASE 0x10u
+#define LXU_SCH_BACKWARD 0x400u
+
+/* Collation. */
+#define LXU_COL_BINARY 0x1u
+#define LXU_COL_NOCASE 0x10u
+#define LXU_COL_PRIMARY 0x100u
+#define LXU_COL_SECONDARY 0x200u
+#define LXU_COL_TERTIARY 0x400u
+#define LXU_COL_NULTERM 0x10000000u
+
+/* Numeric strings. */
+#define LXU_NUM_DECIMAL 0x1u
+#define LXU_NUM_HEX 0x2u
+#define LXU_NUM_ROMAN 0x4u
+#define LXU_NUM_ROMAN_CHARS 0x8u
+#define LXU_NUM_GROUP 0x10u
+#define LXU_NUM_UPPER 0x20u
+
+/* String editing. */
+#define LXU_STR_TRAILING 0x800u
+
+/* Boundary kinds. */
+#define LXU_BND_GRAPHEME 0x4000u
+#define LXU_BND_WORD 0x10000u
+#define LXU_BND_SENTENCE 0x20000u
+#define LXU_BND_LINE 0x80000u
+
+/* XML name escaping. */
+#define LXU_XML_ENCODE 0x10000u
+#define LXU_XML_DECODE 0x20000u
+#define LXU_XML_FULL 0x40000u
+
+/* Decomposition types of lxu4Decomposition. */
+#define LXU_DECOMP_NONE 0u
+#define LXU_DECOMP_CANONICAL 8u
+#define LXU_DECOMP_COMPATIBILITY 9u
+
+/* Reserved results. */
+#define LXU_DECOMP_SURROGATE (-1)     /* lxu4Decomposition: a lone surrogate unit */
+#define LXU_DECOMP_NO_DATA (-2)       /* lxu4Decomposition: no character data object */
+#define LXU_NO_NUMERIC_VALUE (-1)     /* lxu4GNumValue: the character has none */
+#define LXU_LENGTH_TO_ZERO 0xFFFFFFFFu /* a length meaning "up to the first zero unit" */
+
+/* Codes left in the environment's errorCode. */
+#define LXU_ERR_NONE 0u
+#define LXU_ERR_BUFFER_TOO_SMALL 6u
+#define LXU_ERR_BAD_NUMBER 20u
+#define LXU_ERR_NO_DIRECTION 26u
+
+/* ---- Contexts ------------------------------------------------------------ */
+
+/* Creates a context for the language named by languageSpec
+** (LANGUAGE_TERRITORY.CHARSET, each part optional, as in
+** "AMERICAN_AMERICA.US7ASCII"); a null or empty languageSpec takes the language
+** from the process environment. globalArea supplies the allocator (null: the
+** NLS core's process-wide area); initArgument is passed unchanged to the NLS
+** core's initialisation. Allocates the environment block and the handle through
+** globalArea. Returns the context, or null when memory, the NLS core, the
+** language name or the character data object fails; nothing is left allocated
+** on failure. */
+LXU_API lxuContext *lxuGetCtx(nlsGlobalArea *globalArea, void *initArgument,
+                              const char *languageSpec);
+
+/* Releases a context made by lxuGetCtx with the same globalArea (or null both
+** times). Returns 1 when it released both blocks, 0 when it released nothing:
+** a null context, one this library did not create, or one whose environment
+** the NLS core refuses to terminate. */
+LXU_API int32_t lxuFreCtx(nlsGlobalArea *globalArea, lxuContext *ctx);
+
+/* Turns a language handle and environment the caller owns into a context by
+** binding the character data object to it. Returns the handle, or null when
+** environment is null or the object cannot be loaded. The context stays the
+** caller's: lxuFreCtx does not release it. */
+LXU_API lxuContext *lxuCvtToCtx(nlsLangHandle *languageHandle, nlsEnv *environment);
+
+/* ---- One character -------------------------------------------------------- */
+
+/* The 16-bit property value of a code point or packed pair, zero-extended:
+** bits 0-5 the general category code (0 Cn ... 29 Pf), bits 6-7 the
+** display-width class. A lone surrogate unit has property 0. */
+LXU_API uint32_t lxu4Property(lxuContext *ctx, uint32_t ch);
+
+/* 1 when ch is in class classNumber (0-23), else 0; a class number outside 0-23
+** answers 0. Category classes take a code point or a packed pair; the classes
+** decided by value compare ch as given. */
+LXU_API int32_t lxu4TstClass(lxuContext *ctx, uint32_t ch, uint32_t classNumber);
+
+/* 1 when ch has a compatibility decomposition and no canonical one, else 0. */
+LXU_API int32_t lxu4TstClsIsCompatibleChar(lxuContext *ctx, uint32_t ch);
+
+/* Non-zero when ch (at most 0x7A) may appear in an XML public identifier; 0 for
+** every other value. Takes no context. */
+LXU_API int32_t lxu4TstClsXMLPubidChar0(uint32_t ch);
+
+/* Maps ch (code point or packed pair) by the LXU_CASE_ options UPPER, LOWER,
+** TITLE and NOACCENT; returns the result as a code point, ch itself (as a code
+** point) when nothing applies. */
+LXU_API uint32_t lxu4CnvCase(lxuContext *ctx, uint32_t ch, uint32_t options);
+
+/* Writes the decomposition of ch of the given type (LXU_DECOMP_NONE: ch itself;
+** CANONICAL; COMPATIBILITY; any other non-zero type: the decomposition ch has,
+** canonical first) into dst, at most capacity units, and returns its full length
+** in units, so a result above capacity means the output was cut. Returns
+** LXU_DECOMP_SURROGATE for a lone surrogate unit and LXU_DECOMP_NO_DATA when
+** the context has no character data object; neither writes anything. */
+LXU_API int32_t lxu4Decomposition(lxuContext *ctx, lxuCodeUnit *dst, uint32_t capacity,
+                                  uint32_t ch, uint32_t type);
+
+/* The canonical combining class of ch, 0 when it has none. */
+LXU_API uint32_t lxu4GCombiningClass(lxuContext *ctx, uint32_t ch);
+
+/* The integer numeric value of ch, LXU_NO_NUMERIC_VALUE when it has none. */
+LXU_API int32_t lxu4GNumValue(lxuContext *ctx, uint32_t ch);
+
+/* The low 8 bits of ch: the byte of an 8-bit string for a character below 0x100.
+** Does not read the context. */
+LXU_API uint32_t lxu4CvCplrChar(lxuContext *ctx, uint32_t ch);
+
+/* Finds the occurrence-th (from 1) ch in the zero-terminated str, from the start,
+** or from the end with LXU_SCH_BACKWARD, comparing lower-case mappings with
+** LXU_SCH_NOCASE. ch is a code point; above 0xFFFF only surrogate pairs match.
+** Returns a pointer to the match's first unit, or null (occurrence 0, null or
+** empty str, too few matches). */
+LXU_API const lxuCodeUnit *lxu4SchChar(lxuContext *ctx, const lxuCodeUnit *str, uint32_t ch,
+                                       uint32_t occurrence, uint32_t flags);
+
+/* ---- Length, copy and validation ------------------------------------------ */
+
+/* The number of units before the first zero unit of str; 0 for a null str. */
+LXU_API uint32_t lxuStrLen(lxuContext *ctx, const lxuCodeUnit *str);
+
+/* Copies src up to its zero unit into dst, at most capacity units, never ending
+** on a high surrogate (a pair that does not fit is left out whole and its slot
+** zeroed). Writes a zero unit when the whole source fit with room to spare.
+** Returns the units copied, the terminator not counted. */
+LXU_API uint32_t lxuCpStr(lxuContext *ctx, lxuCodeUnit *dst, const lxuCodeUnit *src,
+                          uint32_t capacity);
+
+/* Widens the zero-terminated 8-bit src (each byte a code point U+0000..U+00FF)
+** into dst, at most capacity units. Returns the units written, the zero unit
+** counted when one was written. */
+LXU_API uint32_t lxuCpCplrStr(lxuContext *ctx, lxuCodeUnit *dst, const unsigned char *src,
+                              uint32_t capacity);
+
+/* Copies the text element that begins src (a starter and its combining marks, a
+** surrogate pair, or a conjoining jamo syllable; one unit in mode
+** LXU_CNT_CODEPOINT) into dst, which must have room for it. Returns its units, 0
+** when no element begins at src (an empty source also gets a zero unit). */
+LXU_API uint32_t lxuCpChar(lxuContext *ctx, lxuCodeUnit *dst, const lxuCodeUnit *src,
+                           uint32_t mode);
+
+/* Checks the first length units of str (a zero unit ends it earlier). Returns
+** null when the string is valid, else a pointer to the first invalid unit: an
+** unpaired surrogate, U+FFFE or U+FFFF, a leading combining mark, or the start
+** of an empty string. str must not be null. */
+LXU_API const lxuCodeUnit *lxuVldStr(lxuContext *ctx, const lxuCodeUnit *str, uint32_t length);
+
+/* ---- Binary comparison ----------------------------------------------------- */
+
+/* Compares at most count units of a and b in code-unit order; option 0x10
+** compares lower-case mappings instead. A zero unit ends a string. Returns 0 when
+** equal, else a value whose sign says which orders first. */
+LXU_API int32_t lxuCmpBinStr(lxuContext *ctx, const lxuCodeUnit *a, const lxuCodeUnit *b,
+                             uint32_t count, uint32_t option);
+
+/* Compares at most count positions of the UTF-16 string a with the 8-bit string
+** b (each byte a code point); a zero byte ends b. Returns -1, 0 or 1. */
+LXU_API int32_t lxuCmpCplrStrBin(lxuContext *ctx, const lxuCodeUnit *a, const unsigned char *b,
+                                 uint32_t count);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* LXU_H */

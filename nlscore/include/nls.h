@@ -1,0 +1,201 @@
+/* nlscore/include/nls.h: the interface of the NLS core library: set-up of the
+** global area, environments and language handles, the NLS data objects, and the
+** Unicode services lxu calls. Records here are read and written in place by lxu;
+** their field positions are fixed (see the static_asserts at the end). */
+#ifndef NLS_H
+#define NLS_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#if defined(NLS_BUILDING_LIBRARY)
+#define NLS_API __attribute__((visibility("default")))
+#else
+#define NLS_API
+#endif
+
+#ifndef NLS_GLOBAL_AREA_DEFINED
+#define NLS_GLOBAL_AREA_DEFINED
+/* The allocator record. Both callbacks take the context value first. */
+typedef struct nlsGlobalArea {
+  void *(*allocate)(void *allocateContext, size_t bytes);
+  void *allocateContext;
+  void (*release)(void *releaseContext, void *block);
+  void *releaseContext;
+} nlsGlobalArea;
+#endif
+
+/* Object kinds passed to nlsCharsetIdToIndex and nlsLoadObject. */
+#define NLS_KIND_CHARSET 2u
+#define NLS_KIND_MAPPING 4u
+
+/* NLS character-set ids. */
+#define NLS_CHARSET_UTF16 2000u
+#define NLS_CHARSET_UTF16LE 2002u
+
+/* handleFlags bits. */
+#define NLS_HANDLE_OWNED 0x4u          /* created by lxuGetCtx; lxuFreCtx may release it */
+#define NLS_HANDLE_UTF16 0x4000000u    /* the language's character set is UTF-16 */
+
+/* Block sizes lxuGetCtx allocates (100 and 540 bytes in a 32-bit build; each
+** pointer field adds its growth on wider builds). */
+#define NLS_ENV_BYTES (100u + (sizeof(void *) - 4u))
+#define NLS_LANG_HANDLE_BYTES (540u + (sizeof(void *) - 4u))
+
+/* Environment variables. */
+#define NLS_LANGUAGE_VARIABLE "NLSCORE_LANGUAGE"   /* language spec when none is given */
+#define NLS_OBJECT_DIR_VARIABLE "NLSCORE_OBJECT_DIR" /* directory of object files to load */
+
+/* The record environment -> objectDirectory points to. objectTable is indexed
+** by a 16-bit object index; a null element is an object not loaded. */
+typedef struct nlsObjectDirectory {
+  const unsigned char *const *objectTable;
+  uint32_t objectCount; /* number of elements of objectTable */
+} nlsObjectDirectory;
+
+/* The NLS environment block: 100 bytes in a 32-bit build. */
+typedef struct nlsEnv {
+  const nlsObjectDirectory *objectDirectory; /* 0x00 */
+  uint32_t reserved04[6];                    /* 0x04 */
+  uint32_t lastLength;                       /* 0x1C */
+  uint32_t partialKeyLength;                 /* 0x20 */
+  uint32_t consumedUnits;                    /* 0x24 */
+  uint32_t reserved28;                       /* 0x28 */
+  uint32_t errorCode;                        /* 0x2C */
+  uint32_t ownedByContext;                   /* 0x30 */
+  uint32_t initMark;                         /* 0x34: NLS_ENV_MARK while initialised */
+  uint32_t nlsPrivate[11];                   /* 0x38 .. 0x64 */
+} nlsEnv;
+
+#define NLS_ENV_MARK 0x4E4C5345u /* "NLSE" */
+
+/* The language handle: 540 bytes in a 32-bit build. lxu uses it as its context. */
+typedef struct nlsLangHandle {
+  uint32_t langMark;          /* 0x00: NLS_LANG_MARK once a language is built */
+  uint16_t languageIndex;     /* 0x04: index in the language catalogue */
+  uint16_t territoryIndex;    /* 0x06: index in the territory catalogue */
+  uint16_t charsetId;         /* 0x08: NLS id of the language's character set */
+  uint16_t reserved0A;        /* 0x0A */
+  uint32_t reserved0C[3];     /* 0x0C */
+  nlsEnv *environment;        /* 0x18 */
+  uint32_t handleFlags;       /* 0x1C */
+  uint32_t sortFlags;         /* 0x20 */
+  uint16_t charsetIndex;      /* 0x24 */
+  uint16_t reserved26[2];     /* 0x26 */
+  uint16_t languageId;        /* 0x2A */
+  uint16_t reserved2C;        /* 0x2C */
+  uint16_t collationIndex;    /* 0x2E */
+  uint16_t reserved30[3];     /* 0x30 */
+  uint16_t unicodeIndex;      /* 0x36 */
+  unsigned char nlsPrivate[540 - 0x38]; /* 0x38 .. 0x21C: language items */
+} nlsLangHandle;
+
+#define NLS_LANG_MARK 0x4E4C534Cu /* "NLSL" */
+
+/* ---- Set-up ---------------------------------------------------------------- */
+
+/* The process-wide global area (allocate/release on malloc/free). Both
+** arguments are reserved and must be 0. Null only when a test forces failure. */
+NLS_API nlsGlobalArea *nlsGetGlobalArea(uint32_t reserved1, uint32_t reserved2);
+
+/* Initialises the NLS core once per process; later calls return the same handle.
+** mode must be 1. *status receives 0 or a failure code. Returns the global
+** handle, or null on failure. */
+NLS_API void *nlsInitGlobal(void *initArgument, uint32_t mode, uint32_t *status);
+
+/* Initialises the environment block (NLS_ENV_BYTES) for the global handle:
+** the object directory, zeroed result fields, ownedByContext 0. Returns 1, or 0
+** when env or globalHandle is null. */
+NLS_API int32_t nlsInitEnv(nlsEnv *env, void *globalHandle, void *initArgument, uint32_t flags);
+
+/* Ends an environment set up by nlsInitEnv. Returns 1, or 0 when env is null or
+** not initialised (nothing is changed then). */
+NLS_API int32_t nlsTermEnv(nlsEnv *env);
+
+/* Builds the language named by spec (LANGUAGE_TERRITORY.CHARSET; an omitted part
+** takes the language's default; names are case-insensitive) into handle, a block
+** of NLS_LANG_HANDLE_BYTES. specBytes is the length of spec, 0 for a
+** zero-terminated spec. When the character set is UTF-16 the handle gets
+** NLS_HANDLE_UTF16 and the character data object is loaded into env.
+** Returns handle, or null for an unknown name or a failed load. */
+NLS_API nlsLangHandle *nlsLangFromName(const char *spec, uint32_t specBytes,
+                                       nlsLangHandle *handle, uint32_t flags, nlsEnv *env);
+
+/* As nlsLangFromName, with the spec in the environment variable
+** NLS_LANGUAGE_VARIABLE; unset or empty means "AMERICAN_AMERICA.US7ASCII". */
+NLS_API nlsLangHandle *nlsLangFromEnvironment(nlsLangHandle *handle, uint32_t flags, nlsEnv *env);
+
+/* ---- Data objects ---------------------------------------------------------- */
+
+/* The 16-bit object index of the object of the given kind and NLS id, 0 when the
+** core has no such object. status may be null; otherwise it receives 0 or 1 (not
+** found). reserved must be 0. */
+NLS_API uint32_t nlsCharsetIdToIndex(uint32_t nlsId, const unsigned char *const *objectTable,
+                                     uint32_t kind, uint32_t *status, uint32_t reserved);
+
+/* Loads object index of the given kind into env's object table, checking it
+** fully (sizes, ids, every header offset and count, every trie node) the first
+** time the process loads it. Returns non-zero on success, 0 when the object is
+** unknown, malformed or unreadable (index 0 always fails); nlsLastError then
+** says why. */
+NLS_API int32_t nlsLoadObject(uint32_t index, uint32_t kind, nlsEnv *env);
+
+/* A text saying why the last failed load or language lookup of this thread
+** failed; empty when none did. */
+NLS_API const char *nlsLastError(void);
+
+/* ---- Unicode services ------------------------------------------------------ */
+
+/* Decomposes the run of units in 0xAC00..0xD7FF that starts at src[*position]
+** (callers guarantee the first one is in that range) into dst from dst[*written],
+** within dstLen units: each Hangul syllable (0xAC00..0xD7A3) becomes its two or
+** three conjoining jamo, any other unit of the range is copied unchanged. Each
+** unit is written whole or not at all; *written and *position advance past what
+** was written and consumed. Stops at the first unit outside the range or at
+** srcLen. Returns the number of units consumed, or a negative value when it
+** stopped because the next unit's output did not fit. */
+NLS_API int32_t nlsJamoDecompose(uint16_t *dst, uint32_t *written, uint32_t dstLen,
+                                 const uint16_t *src, int32_t *position, uint32_t srcLen);
+
+/* One byte per character U+0000..U+007A, non-zero exactly for the characters of
+** the XML 1.0 PubidChar production. */
+NLS_API extern const uint8_t nlsXmlPubidCharTable[0x7B];
+
+#ifdef __cplusplus
+} /* extern "C" */
+
+#include <type_traits>
+namespace nls::layout {
+inline constexpr std::size_t kPointerGrowth = sizeof(void *) - 4;
+static_assert(std::is_standard_layout_v<nlsGlobalArea>);
+static_assert(offsetof(nlsGlobalArea, allocate) == 0);
+static_assert(offsetof(nlsGlobalArea, allocateContext) == 4 + kPointerGrowth);
+static_assert(offsetof(nlsGlobalArea, release) == 8 + 2 * kPointerGrowth);
+static_assert(offsetof(nlsGlobalArea, releaseContext) == 12 + 3 * kPointerGrowth);
+
+static_assert(std::is_standard_layout_v<nlsEnv>);
+static_assert(offsetof(nlsEnv, objectDirectory) == 0);
+static_assert(offsetof(nlsEnv, lastLength) == 0x1C + kPointerGrowth);
+static_assert(offsetof(nlsEnv, partialKeyLength) == 0x20 + kPointerGrowth);
+static_assert(offsetof(nlsEnv, consumedUnits) == 0x24 + kPointerGrowth);
+static_assert(offsetof(nlsEnv, errorCode) == 0x2C + kPointerGrowth);
+static_assert(offsetof(nlsEnv, ownedByContext) == 0x30 + kPointerGrowth);
+static_assert(sizeof(nlsEnv) == NLS_ENV_BYTES);
+
+static_assert(std::is_standard_layout_v<nlsLangHandle>);
+static_assert(offsetof(nlsLangHandle, environment) == 0x18);
+static_assert(offsetof(nlsLangHandle, handleFlags) == 0x1C + kPointerGrowth);
+static_assert(offsetof(nlsLangHandle, sortFlags) == 0x20 + kPointerGrowth);
+static_assert(offsetof(nlsLangHandle, charsetIndex) == 0x24 + kPointerGrowth);
+static_assert(offsetof(nlsLangHandle, languageId) == 0x2A + kPointerGrowth);
+static_assert(offsetof(nlsLangHandle, collationIndex) == 0x2E + kPointerGrowth);
+static_assert(offsetof(nlsLangHandle, unicodeIndex) == 0x36 + kPointerGrowth);
+static_assert(sizeof(nlsLangHandle) == NLS_LANG_HANDLE_BYTES);
+} // namespace nls::layout
+#endif
+
+#endif /* NLS_H */

@@ -1,0 +1,47 @@
+// nlscore/include/nlsCatalogue.h: the catalogue of what the NLS core knows, as the
+// data compiler generates it from data/: the embedded objects, the languages and
+// the territories. The generated source defines these arrays; the core only reads them.
+#ifndef NLS_CATALOGUE_H
+#define NLS_CATALOGUE_H
+
+#include <cstdint>
+
+namespace nls::catalogue {
+
+// One embedded NLS data object. Its object index is its position in kObjects plus
+// one: index 0 never names an object.
+struct EmbeddedObject {
+  std::uint16_t kind;          // NLS_KIND_CHARSET, NLS_KIND_MAPPING, ...
+  std::uint16_t id;            // NLS id (character-set id for kind 2)
+  const char *name;            // character-set or object name, e.g. "UTF-16"
+  const char *fileName;        // file name in an object directory, e.g. "charset-2000.nlo"
+  const unsigned char *bytes;  // the object image
+  std::uint32_t size;          // bytes of the image
+};
+
+// One language: its name, numeric id, defaults and sort settings.
+struct Language {
+  const char *name;             // upper case, e.g. "AMERICAN"
+  std::uint16_t languageId;     // numeric identifier (handle field languageId)
+  const char *defaultTerritory; // territory name used when the spec omits it
+  const char *defaultCharset;   // character-set name used when the spec omits it
+  std::uint32_t sortFlags;      // linguistic-sort option defaults (handle field sortFlags)
+  std::uint16_t sortId;         // NLS id of the linguistic sort object; 0 = binary order
+};
+
+// One territory.
+struct Territory {
+  const char *name;            // upper case, e.g. "AMERICA"
+  std::uint16_t territoryId;
+};
+
+extern const EmbeddedObject kObjects[];
+extern const std::uint32_t kObjectCount;
+extern const Language kLanguages[];
+extern const std::uint32_t kLanguageCount;
+extern const Territory kTerritories[];
+extern const std::uint32_t kTerritoryCount;
+
+} // namespace nls::catalogue
+
+#endif // NLS_CATALOGUE_H

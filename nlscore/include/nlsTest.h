@@ -1,0 +1,41 @@
+/* nlscore/include/nlsTest.h: test controls of the NLS core. Tests use them to make
+** an NLS operation fail on its n-th call or to count calls; they are off (every
+** call runs normally, nothing is counted) until a test turns them on. */
+#ifndef NLS_TEST_H
+#define NLS_TEST_H
+
+#include <stdint.h>
+#include "nls.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef enum nlsTestOp {
+  NLS_TEST_GET_GLOBAL_AREA = 0,
+  NLS_TEST_INIT_GLOBAL,
+  NLS_TEST_INIT_ENV,
+  NLS_TEST_TERM_ENV,
+  NLS_TEST_LANG_FROM_NAME,
+  NLS_TEST_LANG_FROM_ENVIRONMENT,
+  NLS_TEST_CHARSET_ID_TO_INDEX,
+  NLS_TEST_LOAD_OBJECT,
+  NLS_TEST_JAMO_DECOMPOSE,
+  NLS_TEST_OP_COUNT
+} nlsTestOp;
+
+/* Turns counting on and clears all counters and planned failures. */
+NLS_API void nlsTestReset(void);
+/* Turns the controls off again: no counting, no failures. */
+NLS_API void nlsTestOff(void);
+/* Makes the nth call of op from now on (1 = the next one) fail as that operation
+** fails (null or 0 result); 0 cancels. Implies nlsTestReset's counting. */
+NLS_API void nlsTestFailCall(nlsTestOp op, uint32_t nth);
+/* Calls of op since the last nlsTestReset. */
+NLS_API uint32_t nlsTestCallCount(nlsTestOp op);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* NLS_TEST_H */
