@@ -1,0 +1,63 @@
+// cli/cliText.h: text handling of the lxu tool: strict UTF-8 to UTF-16 decoding
+// with optional backslash escapes, and UTF-8 output of code points and units.
+// Every decoding error names the byte offset, in the original bytes, where the
+// offending sequence or escape begins.
+#ifndef LXU_CLI_TEXT_H
+#define LXU_CLI_TEXT_H
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lxucli {
+
+// A UTF-16 string as the library takes it; zero units may occur inside.
+using Units = std::vector<std::uint16_t>;
+
+// Why and where decoding stopped.
+struct DecodeError {
+  std::size_t byteOffset = 0;  // first byte of the bad sequence or escape
+  std::string reason;          // plain words, for an error message
+};
+
+// Decodes the UTF-8 bytes into UTF-16 units appended to out. Rejects stray
+// continuation bytes, bytes 0xC0, 0xC1 and 0xF5..0xFF, overlong forms, encoded
+// surrogates, values above U+10FFFF and truncated sequences. With escapes set,
+// a backslash starts an escape: \uXXXX (exactly four hex digits, any code unit,
+// lone surrogates and zero included), \U{H..} (one to six hex digits, at most
+// 10FFFF; a value up to FFFF gives that one unit, a larger one a surrogate
+// pair) and \\ (a backslash); any other escape is an error. Returns true, or
+// false with err filled (out then holds what was decoded before the error).
+[[nodiscard]] bool decodeText(std::string_view bytes, bool escapes, Units& out, DecodeError& err);
+
+// Appends the UTF-8 form of the code point cp to out; a surrogate code point or
+// a value above 0x10FFFF becomes U+FFFD, since UTF-8 cannot carry it.
+void appendUtf8(std::string& out, std::uint32_t cp);
+
+// "U+XXXX": four hex digits at least, upper case.
+[[nodiscard]] std::string formatCodePoint(std::uint32_t cp);
+
+// Four upper-case hex digits of one code unit, without prefix.
+[[nodiscard]] std::string formatUnit(std::uint16_t unit);
+
+// One character of a UTF-16 string as the tool walks it: a surrogate pair, or
+// a single unit (a BMP character or a lone surrogate).
+struct CharAt {
+  std::uint32_t codePoint = 0;  // scalar value; a lone surrogate's own unit value
+  std::uint32_t packed = 0;     // (high << 16) | low for a pair, else the unit
+  std::size_t units = 1;        // 1 or 2
+  bool loneSurrogate = false;
+};
+
+// The character that begins at units[index]; index must be below units.size().
+[[nodiscard]] CharAt charAt(const Units& units, std::size_t index);
+
+// Parses an unsigned decimal 32-bit number (digits only, no sign); false when
+// text is empty, has a non-digit or exceeds 0xFFFFFFFF.
+[[nodiscard]] bool parseUint32(std::string_view text, std::uint32_t& value);
+
+}  // namespace lxucli
+
+#endif  // LXU_CLI_TEXT_H

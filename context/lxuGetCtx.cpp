@@ -1,0 +1,119 @@
+// context/lxuGetCtx.cpp: creating, converting and releasing contexts.
+// A context is an NLS language handle bound to the character data object; one made
+// here owns exactly its two blocks, and every failure releases what was obtained.
+#include <new>
+
+#include "context/lxuUnicode.h"
+#include "nls.h"
+
+namespace {
+
+// The object kind code the NLS core uses for character-set objects.
+constexpr std::uint32_t kCharsetKind = NLS_KIND_CHARSET;
+
+void releaseBlock(const nlsGlobalArea *area, void *block) noexcept {
+  area->release(area->releaseContext, block);
+}
+
+// The object index of the character data object (0 when the NLS core has none).
+[[nodiscard]] std::uint32_t characterDataIndex(const nlsEnv *env) noexcept {
+  return nlsCharsetIdToIndex(NLS_CHARSET_UTF16, env->objectDirectory->objectTable, kCharsetKind, nullptr, 0);
+}
+
+} // namespace
+
+// Creates a context: the environment block and the handle come from the global
+// area's allocate, in that order; the NLS core is initialised, the language built
+// in the handle and the character data object bound. On any failure everything
+// obtained is given back (the environment terminated once it was initialised,
+// then the environment block released before the handle) and null is returned.
+LXU_EXPORT lxuContext *lxuGetCtx(nlsGlobalArea *globalArea, void *initArgument,
+                                 const char *languageSpec) noexcept {
+  const nlsGlobalArea *area = globalArea != nullptr ? globalArea : nlsGetGlobalArea(0, 0);
+  if (area == nullptr) return nullptr;
+
+  void *envBlock = area->allocate(area->allocateContext, NLS_ENV_BYTES);
+  if (envBlock == nullptr) return nullptr;
+  void *handleBlock = area->allocate(area->allocateContext, NLS_LANG_HANDLE_BYTES);
+  if (handleBlock == nullptr) {
+    releaseBlock(area, envBlock);
+    return nullptr;
+  }
+
+  std::uint32_t status = 0; // the NLS core reports here; the result alone decides
+  void *global = nlsInitGlobal(initArgument, 1, &status);
+  if (global == nullptr) {
+    releaseBlock(area, envBlock);
+    releaseBlock(area, handleBlock);
+    return nullptr;
+  }
+
+  nlsEnv *env = ::new (envBlock) nlsEnv;
+  (void)nlsInitEnv(env, global, initArgument, 0);
+
+  nlsLangHandle *handle = ::new (handleBlock) nlsLangHandle;
+  nlsLangHandle *ctx = (languageSpec != nullptr && languageSpec[0] != '\0')
+                           ? nlsLangFromName(languageSpec, 0, handle, 0, env)
+                           : nlsLangFromEnvironment(handle, 0, env);
+  if (ctx == nullptr) {
+    // An unknown language: the handle holds no language and is never returned.
+    (void)nlsTermEnv(env);
+    releaseBlock(area, envBlock);
+    releaseBlock(area, handleBlock);
+    return nullptr;
+  }
+
+  env->ownedByContext = 1;
+  ctx->environment = env;
+  ctx->handleFlags |= NLS_HANDLE_OWNED;
+
+  if ((ctx->handleFlags & NLS_HANDLE_UTF16) != 0) {
+    // The language's own character set is UTF-16: its object is the character
+    // data object, which the NLS core loaded when it built the language.
+    ctx->unicodeIndex = ctx->charsetIndex;
+    return ctx;
+  }
+
+  const std::uint32_t index = characterDataIndex(env);
+  ctx->unicodeIndex = static_cast<std::uint16_t>(index);
+  if (nlsLoadObject(index, kCharsetKind, env) != 0) return ctx;
+
+  (void)nlsTermEnv(env);
+  releaseBlock(area, envBlock);
+  releaseBlock(area, handleBlock);
+  return nullptr;
+}
+
+// Releases a context lxuGetCtx made: terminates its environment, then releases
+// the environment block and the handle through the global area. Returns 0 and
+// releases nothing for a null context, one not marked as owned (handle flag or
+// environment mark), or one whose environment the NLS core will not terminate;
+// returns 0 with the environment terminated when no global area is available.
+LXU_EXPORT int32_t lxuFreCtx(nlsGlobalArea *globalArea, lxuContext *ctx) noexcept {
+  if (ctx == nullptr) return 0;
+  nlsEnv *env = ctx->environment;
+  if (env == nullptr || env->ownedByContext == 0) return 0;
+  if ((ctx->handleFlags & NLS_HANDLE_OWNED) == 0) return 0;
+  if (nlsTermEnv(env) == 0) return 0;
+
+  const nlsGlobalArea *area = globalArea != nullptr ? globalArea : nlsGetGlobalArea(0, 0);
+  if (area == nullptr) return 0;
+  releaseBlock(area, env);
+  releaseBlock(area, ctx);
+  return 1;
+}
+
+// Binds the character data object to a language handle the caller owns and
+// stores environment in it. A handle whose unicodeIndex is already set is taken
+// as bound and nothing is loaded. Returns the handle, or null when either
+// argument is null or the object cannot be loaded (the handle then stays unbound).
+LXU_EXPORT lxuContext *lxuCvtToCtx(nlsLangHandle *languageHandle, nlsEnv *environment) noexcept {
+  if (environment == nullptr || languageHandle == nullptr) return nullptr;
+  if (languageHandle->unicodeIndex == 0) {
+    const std::uint32_t index = characterDataIndex(environment);
+    if (nlsLoadObject(index, kCharsetKind, environment) == 0) return nullptr;
+    languageHandle->unicodeIndex = static_cast<std::uint16_t>(index);
+  }
+  languageHandle->environment = environment;
+  return languageHandle;
+}
