@@ -53,8 +53,7 @@ inline constexpr std::uint32_t kNoCharacter = 0xFFFFFFFFu;
 [[nodiscard]] bool isCompatibilityCharacter(const unsigned char *object, std::uint32_t ch) noexcept;
 
 // lxu4CnvCase: ch mapped by the LXU_CASE_ options, as a code point.
-[[nodiscard]] std::uint32_t convertCase(const lxuContext *ctx, const unsigned char *object, std::uint32_t ch,
-                                        std::uint32_t options) noexcept;
+[[nodiscard]] std::uint32_t convertCase(const unsigned char *object, std::uint32_t ch, std::uint32_t options) noexcept;
 
 // lxu4Decomposition on a loaded object.
 [[nodiscard]] std::int32_t decompose(const unsigned char *object, lxuCodeUnit *dst, std::uint32_t capacity,
@@ -65,9 +64,10 @@ inline constexpr std::uint32_t kNoCharacter = 0xFFFFFFFFu;
 // answers 0 with one compare.
 [[nodiscard]] inline std::uint32_t combiningClassOf(const unsigned char *object, std::uint32_t ch) noexcept {
   const BoundedTable classes = boundedTable(object, cd::kCombiningStart, cd::kCombiningEnd);
-  if (classes.last < 0 || ch < cd::load<std::uint32_t>(classes.entries, 0)) return 0;
+  const std::uint32_t key = characterKey(ch);
+  if (classes.last < 0 || key < cd::load<std::uint32_t>(classes.entries, 0)) return 0;
   std::uint32_t value = 0;
-  return pairSearch(classes.entries, classes.last, characterKey(ch), value) ? value : 0;
+  return pairSearch(classes.entries, classes.last, key, value) ? value : 0;
 }
 
 // The numeric value of ch, LXU_NO_NUMERIC_VALUE when it has none.

@@ -9,6 +9,13 @@
 #include <stddef.h>
 #include <stdint.h>
 
+/* The functions never throw; C++ callers see that in their declarations. */
+#ifdef __cplusplus
+#define LXU_NOTHROW noexcept
+#else
+#define LXU_NOTHROW
+#endif
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -122,43 +129,43 @@ typedef struct nlsLangHandle lxuContext;
 ** language name or the character data object fails; nothing is left allocated
 ** on failure. */
 LXU_API lxuContext *lxuGetCtx(nlsGlobalArea *globalArea, void *initArgument,
-                              const char *languageSpec);
+                              const char *languageSpec) LXU_NOTHROW;
 
 /* Releases a context made by lxuGetCtx with the same globalArea (or null both
 ** times). Returns 1 when it released both blocks, 0 when it released nothing:
 ** a null context, one this library did not create, or one whose environment
 ** the NLS core refuses to terminate. */
-LXU_API int32_t lxuFreCtx(nlsGlobalArea *globalArea, lxuContext *ctx);
+LXU_API int32_t lxuFreCtx(nlsGlobalArea *globalArea, lxuContext *ctx) LXU_NOTHROW;
 
 /* Turns a language handle and environment the caller owns into a context by
 ** binding the character data object to it. Returns the handle, or null when
 ** environment is null or the object cannot be loaded. The context stays the
 ** caller's: lxuFreCtx does not release it. */
-LXU_API lxuContext *lxuCvtToCtx(nlsLangHandle *languageHandle, nlsEnv *environment);
+LXU_API lxuContext *lxuCvtToCtx(nlsLangHandle *languageHandle, nlsEnv *environment) LXU_NOTHROW;
 
 /* ---- One character -------------------------------------------------------- */
 
 /* The 16-bit property value of a code point or packed pair, zero-extended:
 ** bits 0-5 the general category code (0 Cn ... 29 Pf), bits 6-7 the
 ** display-width class. A lone surrogate unit has property 0. */
-LXU_API uint32_t lxu4Property(lxuContext *ctx, uint32_t ch);
+LXU_API uint32_t lxu4Property(lxuContext *ctx, uint32_t ch) LXU_NOTHROW;
 
 /* 1 when ch is in class classNumber (0-23), else 0; a class number outside 0-23
 ** answers 0. Category classes take a code point or a packed pair; the classes
 ** decided by value compare ch as given. */
-LXU_API int32_t lxu4TstClass(lxuContext *ctx, uint32_t ch, uint32_t classNumber);
+LXU_API int32_t lxu4TstClass(lxuContext *ctx, uint32_t ch, uint32_t classNumber) LXU_NOTHROW;
 
 /* 1 when ch has a compatibility decomposition and no canonical one, else 0. */
-LXU_API int32_t lxu4TstClsIsCompatibleChar(lxuContext *ctx, uint32_t ch);
+LXU_API int32_t lxu4TstClsIsCompatibleChar(lxuContext *ctx, uint32_t ch) LXU_NOTHROW;
 
 /* Non-zero when ch (at most 0x7A) may appear in an XML public identifier; 0 for
 ** every other value. Takes no context. */
-LXU_API int32_t lxu4TstClsXMLPubidChar0(uint32_t ch);
+LXU_API int32_t lxu4TstClsXMLPubidChar0(uint32_t ch) LXU_NOTHROW;
 
 /* Maps ch (code point or packed pair) by the LXU_CASE_ options UPPER, LOWER,
 ** TITLE and NOACCENT; returns the result as a code point, ch itself (as a code
 ** point) when nothing applies. */
-LXU_API uint32_t lxu4CnvCase(lxuContext *ctx, uint32_t ch, uint32_t options);
+LXU_API uint32_t lxu4CnvCase(lxuContext *ctx, uint32_t ch, uint32_t options) LXU_NOTHROW;
 
 /* Writes the decomposition of ch of the given type (LXU_DECOMP_NONE: ch itself;
 ** CANONICAL; COMPATIBILITY; any other non-zero type: the decomposition ch has,
@@ -167,17 +174,17 @@ LXU_API uint32_t lxu4CnvCase(lxuContext *ctx, uint32_t ch, uint32_t options);
 ** LXU_DECOMP_SURROGATE for a lone surrogate unit and LXU_DECOMP_NO_DATA when
 ** the context has no character data object; neither writes anything. */
 LXU_API int32_t lxu4Decomposition(lxuContext *ctx, lxuCodeUnit *dst, uint32_t capacity,
-                                  uint32_t ch, uint32_t type);
+                                  uint32_t ch, uint32_t type) LXU_NOTHROW;
 
 /* The canonical combining class of ch, 0 when it has none. */
-LXU_API uint32_t lxu4GCombiningClass(lxuContext *ctx, uint32_t ch);
+LXU_API uint32_t lxu4GCombiningClass(lxuContext *ctx, uint32_t ch) LXU_NOTHROW;
 
 /* The integer numeric value of ch, LXU_NO_NUMERIC_VALUE when it has none. */
-LXU_API int32_t lxu4GNumValue(lxuContext *ctx, uint32_t ch);
+LXU_API int32_t lxu4GNumValue(lxuContext *ctx, uint32_t ch) LXU_NOTHROW;
 
 /* The low 8 bits of ch: the byte of an 8-bit string for a character below 0x100.
 ** Does not read the context. */
-LXU_API uint32_t lxu4CvCplrChar(lxuContext *ctx, uint32_t ch);
+LXU_API uint32_t lxu4CvCplrChar(lxuContext *ctx, uint32_t ch) LXU_NOTHROW;
 
 /* Finds the occurrence-th (from 1) ch in the zero-terminated str, from the start,
 ** or from the end with LXU_SCH_BACKWARD, comparing lower-case mappings with
@@ -185,38 +192,38 @@ LXU_API uint32_t lxu4CvCplrChar(lxuContext *ctx, uint32_t ch);
 ** Returns a pointer to the match's first unit, or null (occurrence 0, null or
 ** empty str, too few matches). */
 LXU_API const lxuCodeUnit *lxu4SchChar(lxuContext *ctx, const lxuCodeUnit *str, uint32_t ch,
-                                       uint32_t occurrence, uint32_t flags);
+                                       uint32_t occurrence, uint32_t flags) LXU_NOTHROW;
 
 /* ---- Length, copy and validation ------------------------------------------ */
 
 /* The number of units before the first zero unit of str; 0 for a null str. */
-LXU_API uint32_t lxuStrLen(lxuContext *ctx, const lxuCodeUnit *str);
+LXU_API uint32_t lxuStrLen(lxuContext *ctx, const lxuCodeUnit *str) LXU_NOTHROW;
 
 /* Copies src up to its zero unit into dst, at most capacity units, never ending
 ** on a high surrogate (a pair that does not fit is left out whole and its slot
 ** zeroed). Writes a zero unit when the whole source fit with room to spare.
 ** Returns the units copied, the terminator not counted. */
 LXU_API uint32_t lxuCpStr(lxuContext *ctx, lxuCodeUnit *dst, const lxuCodeUnit *src,
-                          uint32_t capacity);
+                          uint32_t capacity) LXU_NOTHROW;
 
 /* Widens the zero-terminated 8-bit src (each byte a code point U+0000..U+00FF)
 ** into dst, at most capacity units. Returns the units written, the zero unit
 ** counted when one was written. */
 LXU_API uint32_t lxuCpCplrStr(lxuContext *ctx, lxuCodeUnit *dst, const unsigned char *src,
-                              uint32_t capacity);
+                              uint32_t capacity) LXU_NOTHROW;
 
 /* Copies the text element that begins src (a starter and its combining marks, a
 ** surrogate pair, or a conjoining jamo syllable; one unit in mode
 ** LXU_CNT_CODEPOINT) into dst, which must have room for it. Returns its units, 0
 ** when no element begins at src (an empty source also gets a zero unit). */
 LXU_API uint32_t lxuCpChar(lxuContext *ctx, lxuCodeUnit *dst, const lxuCodeUnit *src,
-                           uint32_t mode);
+                           uint32_t mode) LXU_NOTHROW;
 
 /* Checks the first length units of str (a zero unit ends it earlier). Returns
 ** null when the string is valid, else a pointer to the first invalid unit: an
 ** unpaired surrogate, U+FFFE or U+FFFF, a leading combining mark, or the start
 ** of an empty string. str must not be null. */
-LXU_API const lxuCodeUnit *lxuVldStr(lxuContext *ctx, const lxuCodeUnit *str, uint32_t length);
+LXU_API const lxuCodeUnit *lxuVldStr(lxuContext *ctx, const lxuCodeUnit *str, uint32_t length) LXU_NOTHROW;
 
 /* ---- Binary comparison ----------------------------------------------------- */
 
@@ -224,12 +231,12 @@ LXU_API const lxuCodeUnit *lxuVldStr(lxuContext *ctx, const lxuCodeUnit *str, ui
 ** compares lower-case mappings instead. A zero unit ends a string. Returns 0 when
 ** equal, else a value whose sign says which orders first. */
 LXU_API int32_t lxuCmpBinStr(lxuContext *ctx, const lxuCodeUnit *a, const lxuCodeUnit *b,
-                             uint32_t count, uint32_t option);
+                             uint32_t count, uint32_t option) LXU_NOTHROW;
 
 /* Compares at most count positions of the UTF-16 string a with the 8-bit string
 ** b (each byte a code point); a zero byte ends b. Returns -1, 0 or 1. */
 LXU_API int32_t lxuCmpCplrStrBin(lxuContext *ctx, const lxuCodeUnit *a, const unsigned char *b,
-                                 uint32_t count);
+                                 uint32_t count) LXU_NOTHROW;
 
 #ifdef __cplusplus
 }

@@ -1,0 +1,86 @@
+// string/lxuCpStr.cpp: copies of UTF-16 strings that never split a surrogate
+// pair, the widening of an 8-bit string, and the copy of one text element.
+#include "char/lxuChar.h"
+
+namespace {
+
+[[nodiscard]] constexpr bool isLeadingJamo(std::uint32_t u) noexcept { return u >= 0x1100 && u <= 0x115F; }
+[[nodiscard]] constexpr bool isVowelJamo(std::uint32_t u) noexcept { return u >= 0x1160 && u <= 0x11A2; }
+[[nodiscard]] constexpr bool isTrailingJamo(std::uint32_t u) noexcept { return u >= 0x11A8 && u <= 0x11F9; }
+
+} // namespace
+
+// Copies src up to its zero unit, at most capacity units. A high surrogate in the
+// last copied slot (half of a pair cut by the capacity, or unpaired at the end of
+// the source) is taken back and its slot zeroed; otherwise a zero unit follows
+// the copy when there is room for it.
+LXU_EXPORT uint32_t lxuCpStr(lxuContext *, lxuCodeUnit *dst, const lxuCodeUnit *src,
+                             uint32_t capacity) noexcept {
+  if (dst == nullptr || src == nullptr) return 0;
+  uint32_t copied = 0;
+  while (copied < capacity && src[copied] != 0) {
+    dst[copied] = src[copied];
+    ++copied;
+  }
+  if (copied > 0 && lxu::isHighSurrogate(dst[copied - 1])) {
+    dst[--copied] = 0;
+  } else if (copied < capacity) {
+    dst[copied] = 0;
+  }
+  return copied;
+}
+
+// Widens each byte to the unit of the same value, up to and including the zero
+// byte, within capacity units.
+LXU_EXPORT uint32_t lxuCpCplrStr(lxuContext *, lxuCodeUnit *dst, const unsigned char *src,
+                                 uint32_t capacity) noexcept {
+  if (dst == nullptr || src == nullptr) return 0;
+  for (uint32_t i = 0; i < capacity; ++i) {
+    dst[i] = src[i];
+    if (src[i] == 0) return i + 1;
+  }
+  return capacity;
+}
+
+// Copies the element at the start of src: a surrogate pair; one unit in
+// code-point mode; a conjoining jamo syllable; or a starter with the combining
+// marks that follow it. Returns 0, copying nothing, where no element begins.
+LXU_EXPORT uint32_t lxuCpChar(lxuContext *ctx, lxuCodeUnit *dst, const lxuCodeUnit *src,
+                              uint32_t mode) noexcept {
+  const uint32_t first = src[0];
+  if (first == 0) {
+    dst[0] = 0;
+    return 0;
+  }
+  if (lxu::isHighSurrogate(first)) {
+    if (!lxu::isLowSurrogate(src[1])) return 0;
+    dst[0] = src[0];
+    dst[1] = src[1];
+    return 2;
+  }
+  if (lxu::isLowSurrogate(first)) return 0;
+  if (mode == LXU_CNT_CODEPOINT) {
+    dst[0] = src[0];
+    return 1;
+  }
+
+  const unsigned char *object = lxu::charData(ctx);
+  if (lxu::combiningClassOf(object, first) != 0) return 0;
+  if (isLeadingJamo(first)) {
+    if (!isVowelJamo(src[1])) return 0;
+    dst[0] = src[0];
+    dst[1] = src[1];
+    if (!isTrailingJamo(src[2])) return 2;
+    dst[2] = src[2];
+    return 3;
+  }
+  if (isVowelJamo(first) || isTrailingJamo(first)) return 0;
+
+  dst[0] = src[0];
+  uint32_t copied = 1;
+  while (src[copied] != 0 && lxu::combiningClassOf(object, src[copied]) != 0) {
+    dst[copied] = src[copied];
+    ++copied;
+  }
+  return copied;
+}

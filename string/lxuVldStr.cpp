@@ -1,0 +1,39 @@
+// string/lxuVldStr.cpp: validation of a UTF-16 string: no unpaired surrogate, no
+// U+FFFE or U+FFFF, and no combining mark at its start.
+#include "char/lxuChar.h"
+
+namespace {
+
+[[nodiscard]] constexpr bool isNonCharacter(std::uint32_t unit) noexcept { return unit >= 0xFFFE; }
+
+} // namespace
+
+// Null when the first length units of str (a zero unit ends it earlier) are a
+// valid string, else the first invalid unit. An empty string is invalid.
+LXU_EXPORT const lxuCodeUnit *lxuVldStr(lxuContext *ctx, const lxuCodeUnit *str, uint32_t length) noexcept {
+  if (str == nullptr) return nullptr; // nothing to point at; the caller owes a string
+  const uint32_t first = str[0];
+  if (length == 0 || first == 0 || isNonCharacter(first) || lxu::isLowSurrogate(first)) return str;
+
+  uint32_t character = first;
+  uint32_t i = 1;
+  if (lxu::isHighSurrogate(first)) {
+    if (length < 2 || !lxu::isLowSurrogate(str[1])) return str;
+    character = lxu::joinPair(first, str[1]);
+    i = 2;
+  }
+  if (lxu::combiningClassOf(lxu::charData(ctx), character) != 0) return str;
+
+  for (; i < length; ++i) {
+    const uint32_t unit = str[i];
+    if (unit - 1 < 0xD7FF) continue; // U+0001..U+D7FF, the common case
+    if (unit == 0) break;
+    if (lxu::isHighSurrogate(unit)) {
+      if (i + 1 >= length || !lxu::isLowSurrogate(str[i + 1])) return str + i;
+      ++i;
+    } else if (lxu::isLowSurrogate(unit) || isNonCharacter(unit)) {
+      return str + i;
+    }
+  }
+  return nullptr;
+}
