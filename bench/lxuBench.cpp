@@ -1,0 +1,441 @@
+// bench/lxuBench.cpp: lxu and ICU side by side on the same inputs: character
+// properties, single-character case mapping, binary comparison, length, copy and
+// validation. Every pair is named <operation>/<input>/<side>; after the runs a
+// table gives each pair's lxu time, its peer's time and their ratio.
+#include <benchmark/benchmark.h>
+#include <unicode/uchar.h>
+#include <unicode/ustring.h>
+#include <unicode/utf16.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "lxu.h"
+#include "nls.h"
+
+namespace {
+
+// ---- Inputs -------------------------------------------------------------------
+
+// Sentences in several scripts. No word ends in a final sigma, so that upper and
+// lower case of every letter here fold alike under simple lower-casing and under
+// full case folding, and the case-insensitive comparisons scan the whole text.
+constexpr std::u16string_view kMixedSamples[] = {
+    u"The quick brown fox jumps over the lazy dog. ",
+    u"Größere Äpfel für Ærø, très cher à Noël. ",
+    u"Η γρήγορη καφέ αλεπού πηδά πάνω από τον σκύλο. ",
+    u"Быстрая коричневая лиса прыгает через ленивую собаку. ",
+    u"الثعلب البني السريع يقفز فوق الكلب الكسول. ",
+    u"तेज़ भूरी लोमड़ी आलसी कुत्ते के ऊपर कूदती है। ",
+    u"敏捷的棕色狐狸跳过了懒狗。",
+    u"素早い茶色の狐がのろまな犬を飛び越える。",
+    u"빠른 갈색 여우가 게으른 개를 뛰어넘는다. ",
+    u"𐐀𐐨𐐁𐐩 𝐀𝐁𝐂 😀🦊🐕 𠀀𠀁 12345 ",
+};
+
+// Western European text: every character below U+0100.
+constexpr std::u16string_view kLatinSamples[] = {
+    u"The quick brown fox jumps over the lazy dog. ",
+    u"Größere Äpfel für Ærø, très cher à Noël. ",
+    u"Ça coûte 3,50 EUR: déjà vu, señor! ",
+};
+
+constexpr std::uint32_t kLengths[] = {8, 64, 512, 4096};
+constexpr std::uint32_t kCharacterCount = 4096;
+
+// One text held twice with the same units: once for lxu, once for ICU, each
+// followed by a zero unit that the length does not count.
+struct Text {
+  std::vector<lxuCodeUnit> lxu;
+  std::u16string icu;
+  std::uint32_t units = 0;
+};
+
+// Exactly units code units taken from the samples in turn; a pair never straddles
+// the end, which is filled with the letters of the first sample instead.
+std::u16string takeUnits(const std::u16string_view *samples, std::size_t sampleCount, std::uint32_t units) {
+  std::u16string out;
+  for (std::size_t s = 0; out.size() < units; s = (s + 1) % sampleCount) {
+    const std::u16string_view sample = samples[s];
+    for (std::size_t i = 0; i < sample.size() && out.size() < units;) {
+      const std::size_t width = U16_IS_LEAD(sample[i]) ? 2 : 1;
+      if (out.size() + width > units) {
+        out.push_back(u'x');
+        continue;
+      }
+      out.append(sample.substr(i, width));
+      i += width;
+    }
+  }
+  return out;
+}
+
+Text makeText(const std::u16string &units) {
+  Text text;
+  text.units = static_cast<std::uint32_t>(units.size());
+  text.icu = units;
+  text.lxu.assign(units.begin(), units.end());
+  text.lxu.push_back(0);
+  return text;
+}
+
+std::vector<std::uint32_t> codePointsOf(const std::u16string &units) {
+  std::vector<std::uint32_t> out;
+  const std::int32_t length = static_cast<std::int32_t>(units.size());
+  for (std::int32_t i = 0; i < length;) {
+    UChar32 c;
+    U16_NEXT(units.data(), i, length, c);
+    out.push_back(static_cast<std::uint32_t>(c));
+  }
+  return out;
+}
+
+// The text with every cased letter turned to the other case, where both
+// libraries agree that the two forms fold alike and the form keeps its length.
+std::u16string swapCase(lxuContext *ctx, const std::u16string &units) {
+  std::u16string out;
+  const std::int32_t length = static_cast<std::int32_t>(units.size());
+  for (std::int32_t i = 0; i < length;) {
+    UChar32 c;
+    U16_NEXT(units.data(), i, length, c);
+    UChar32 swapped = u_isupper(c) ? u_tolower(c) : u_toupper(c);
+    const bool sameFold = u_foldCase(swapped, U_FOLD_CASE_DEFAULT) == u_foldCase(c, U_FOLD_CASE_DEFAULT) &&
+                          lxu4CnvCase(ctx, static_cast<std::uint32_t>(swapped), LXU_CASE_LOWER) ==
+                              lxu4CnvCase(ctx, static_cast<std::uint32_t>(c), LXU_CASE_LOWER);
+    if (!sameFold || U16_LENGTH(swapped) != U16_LENGTH(c)) swapped = c;
+    char16_t buffer[2];
+    std::int32_t written = 0;
+    U16_APPEND_UNSAFE(buffer, written, swapped);
+    out.append(buffer, static_cast<std::size_t>(written));
+  }
+  return out;
+}
+
+// A pair of strings equal (exactly, or up to case) in all units but the last.
+struct ComparePair {
+  Text first;
+  Text second;
+};
+
+ComparePair makeComparePair(lxuContext *ctx, std::uint32_t units, bool swapSecond) {
+  const std::u16string prefix = takeUnits(kMixedSamples, std::size(kMixedSamples), units - 1);
+  const std::u16string other = swapSecond ? swapCase(ctx, prefix) : prefix;
+  return {makeText(prefix + u'x'), makeText(other + u'y')};
+}
+
+struct Inputs {
+  std::vector<std::uint32_t> mixedCodePoints;
+  std::vector<std::uint32_t> latinCodePoints;
+  std::map<std::uint32_t, Text> texts;
+  std::map<std::uint32_t, ComparePair> exactPairs;
+  std::map<std::uint32_t, ComparePair> foldedPairs;
+};
+
+Inputs makeInputs(lxuContext *ctx) {
+  Inputs in;
+  in.mixedCodePoints = codePointsOf(takeUnits(kMixedSamples, std::size(kMixedSamples), kCharacterCount));
+  in.latinCodePoints = codePointsOf(takeUnits(kLatinSamples, std::size(kLatinSamples), kCharacterCount));
+  for (std::uint32_t units : kLengths) {
+    in.texts.emplace(units, makeText(takeUnits(kMixedSamples, std::size(kMixedSamples), units)));
+    in.exactPairs.emplace(units, makeComparePair(ctx, units, false));
+    in.foldedPairs.emplace(units, makeComparePair(ctx, units, true));
+  }
+  return in;
+}
+
+// ---- Validation peers -----------------------------------------------------------
+
+// The position of the first unpaired surrogate, U+FFFE or U+FFFF by ICU's
+// iteration macros, or length when there is none.
+std::int32_t firstInvalidU16Next(const char16_t *s, std::int32_t length) {
+  for (std::int32_t i = 0; i < length;) {
+    const std::int32_t start = i;
+    UChar32 c;
+    U16_NEXT(s, i, length, c);
+    if (U_IS_SURROGATE(c) || c == 0xFFFE || c == 0xFFFF) return start;
+  }
+  return length;
+}
+
+// The same scan as a plain loop over the units: what one pass can cost at best.
+std::uint32_t firstInvalidPlain(const lxuCodeUnit *s, std::uint32_t length) {
+  for (std::uint32_t i = 0; i < length; ++i) {
+    const std::uint32_t u = s[i];
+    if (u < 0xD800) continue;
+    if (u <= 0xDBFF) {
+      if (i + 1 >= length || s[i + 1] < 0xDC00 || s[i + 1] > 0xDFFF) return i;
+      ++i;
+    } else if (u <= 0xDFFF || u >= 0xFFFE) {
+      return i;
+    }
+  }
+  return length;
+}
+
+// Whether ICU finds the units convertible: preflighting UTF-8 conversion fails
+// with U_INVALID_CHAR_FOUND at an unpaired surrogate and only overflows otherwise.
+bool icuConvertible(const char16_t *s, std::int32_t length) {
+  UErrorCode status = U_ZERO_ERROR;
+  std::int32_t bytes = 0;
+  u_strToUTF8(nullptr, 0, &bytes, s, length, &status);
+  return status == U_BUFFER_OVERFLOW_ERROR || U_SUCCESS(status);
+}
+
+// ---- Input checks -----------------------------------------------------------------
+
+int sign(std::int64_t v) { return (v > 0) - (v < 0); }
+
+// Both sides of each pair must do the same work: full scans that agree. A warning
+// here means a figure below compares unlike work.
+bool checkInputs(lxuContext *ctx, const Inputs &in) {
+  bool ok = true;
+  auto fail = [&ok](const char *what, std::uint32_t units) {
+    std::fprintf(stderr, "warning: input check failed: %s at length %u\n", what, units);
+    ok = false;
+  };
+  for (const auto &[units, text] : in.texts) {
+    if (lxuStrLen(ctx, text.lxu.data()) != units || u_strlen(text.icu.c_str()) != static_cast<std::int32_t>(units))
+      fail("string length", units);
+    if (lxuVldStr(ctx, text.lxu.data(), units) != nullptr) fail("lxuVldStr finds the text invalid", units);
+    if (!icuConvertible(text.icu.c_str(), static_cast<std::int32_t>(units)) ||
+        firstInvalidU16Next(text.icu.c_str(), static_cast<std::int32_t>(units)) != static_cast<std::int32_t>(units) ||
+        firstInvalidPlain(text.lxu.data(), units) != units)
+      fail("a validation peer finds the text invalid", units);
+  }
+  for (const auto &[units, pair] : in.exactPairs) {
+    const std::int32_t ours = lxuCmpBinStr(ctx, pair.first.lxu.data(), pair.second.lxu.data(), units, 0);
+    const std::int32_t theirs = u_strncmp(pair.first.icu.c_str(), pair.second.icu.c_str(), static_cast<std::int32_t>(units));
+    if (ours == 0 || sign(ours) != sign(theirs)) fail("exact comparison results differ", units);
+  }
+  for (const auto &[units, pair] : in.foldedPairs) {
+    const auto *a = pair.first.lxu.data();
+    const auto *b = pair.second.lxu.data();
+    const auto *x = pair.first.icu.c_str();
+    const auto *y = pair.second.icu.c_str();
+    const auto n = static_cast<std::int32_t>(units);
+    if (lxuCmpBinStr(ctx, a, b, units - 1, LXU_COL_NOCASE) != 0 || u_strncasecmp(x, y, n - 1, U_FOLD_CASE_DEFAULT) != 0)
+      fail("the case-swapped prefix does not compare equal", units);
+    const std::int32_t ours = lxuCmpBinStr(ctx, a, b, units, LXU_COL_NOCASE);
+    if (ours == 0 || sign(ours) != sign(u_strncasecmp(x, y, n, U_FOLD_CASE_DEFAULT)))
+      fail("case-insensitive comparison results differ", units);
+  }
+  return ok;
+}
+
+// ---- Registration -----------------------------------------------------------------
+
+// One row of the final table: the lxu run of an operation on an input and one peer.
+struct Row {
+  std::string key;  // <operation>/<input>
+  std::string peer; // the side compared with lxu
+  std::string work; // what one iteration does
+};
+
+std::vector<Row> gRows;
+
+template <class Fn>
+void add(const std::string &key, const std::string &side, std::int64_t itemsPerIteration, Fn fn) {
+  benchmark::RegisterBenchmark((key + "/" + side).c_str(),
+                               [fn, itemsPerIteration](benchmark::State &state) {
+                                 for (auto _ : state) fn();
+                                 state.SetItemsProcessed(state.iterations() * itemsPerIteration);
+                               })
+      ->Unit(benchmark::kNanosecond);
+}
+
+void row(const std::string &key, const std::string &peer, const std::string &work) {
+  gRows.push_back({key, peer, work});
+}
+
+void registerCharacterBenchmarks(lxuContext *ctx, const Inputs &in) {
+  const std::pair<const char *, const std::vector<std::uint32_t> *> sets[] = {
+      {"mixed", &in.mixedCodePoints}, {"latin1", &in.latinCodePoints}};
+  for (const auto &set : sets) {
+    const std::vector<std::uint32_t> *cps = set.second;
+    const std::string input = set.first;
+    const auto items = static_cast<std::int64_t>(cps->size());
+    const std::string work = std::to_string(cps->size()) + " characters";
+
+    add("property/" + input, "lxu", items, [ctx, cps] {
+      std::uint32_t sum = 0;
+      for (std::uint32_t c : *cps) sum += lxu4Property(ctx, c);
+      benchmark::DoNotOptimize(sum);
+    });
+    add("property/" + input, "icu", items, [cps] {
+      std::uint32_t sum = 0;
+      for (std::uint32_t c : *cps) sum += static_cast<std::uint32_t>(u_charType(static_cast<UChar32>(c)));
+      benchmark::DoNotOptimize(sum);
+    });
+    row("property/" + input, "icu", work + ", u_charType");
+
+    add("upper/" + input, "lxu", items, [ctx, cps] {
+      std::uint32_t sum = 0;
+      for (std::uint32_t c : *cps) sum += lxu4CnvCase(ctx, c, LXU_CASE_UPPER);
+      benchmark::DoNotOptimize(sum);
+    });
+    add("upper/" + input, "icu", items, [cps] {
+      std::uint32_t sum = 0;
+      for (std::uint32_t c : *cps) sum += static_cast<std::uint32_t>(u_toupper(static_cast<UChar32>(c)));
+      benchmark::DoNotOptimize(sum);
+    });
+    row("upper/" + input, "icu", work + ", u_toupper");
+
+    add("lower/" + input, "lxu", items, [ctx, cps] {
+      std::uint32_t sum = 0;
+      for (std::uint32_t c : *cps) sum += lxu4CnvCase(ctx, c, LXU_CASE_LOWER);
+      benchmark::DoNotOptimize(sum);
+    });
+    add("lower/" + input, "icu", items, [cps] {
+      std::uint32_t sum = 0;
+      for (std::uint32_t c : *cps) sum += static_cast<std::uint32_t>(u_tolower(static_cast<UChar32>(c)));
+      benchmark::DoNotOptimize(sum);
+    });
+    row("lower/" + input, "icu", work + ", u_tolower");
+  }
+}
+
+void registerStringBenchmarks(lxuContext *ctx, const Inputs &in) {
+  for (std::uint32_t units : kLengths) {
+    const std::string n = std::to_string(units);
+    const std::string work = n + " units";
+    const auto items = static_cast<std::int64_t>(units);
+    const auto length = static_cast<std::int32_t>(units);
+
+    const ComparePair *exact = &in.exactPairs.at(units);
+    add("cmpbin/" + n, "lxu", items, [ctx, exact, units] {
+      benchmark::DoNotOptimize(lxuCmpBinStr(ctx, exact->first.lxu.data(), exact->second.lxu.data(), units, 0));
+    });
+    add("cmpbin/" + n, "icu", items, [exact, length] {
+      benchmark::DoNotOptimize(u_strncmp(exact->first.icu.c_str(), exact->second.icu.c_str(), length));
+    });
+    row("cmpbin/" + n, "icu", work + ", u_strncmp");
+
+    const ComparePair *folded = &in.foldedPairs.at(units);
+    add("cmpnocase/" + n, "lxu", items, [ctx, folded, units] {
+      benchmark::DoNotOptimize(
+          lxuCmpBinStr(ctx, folded->first.lxu.data(), folded->second.lxu.data(), units, LXU_COL_NOCASE));
+    });
+    add("cmpnocase/" + n, "icu", items, [folded, length] {
+      benchmark::DoNotOptimize(
+          u_strncasecmp(folded->first.icu.c_str(), folded->second.icu.c_str(), length, U_FOLD_CASE_DEFAULT));
+    });
+    row("cmpnocase/" + n, "icu", work + ", u_strncasecmp");
+
+    const Text *text = &in.texts.at(units);
+    add("strlen/" + n, "lxu", items, [ctx, text] { benchmark::DoNotOptimize(lxuStrLen(ctx, text->lxu.data())); });
+    add("strlen/" + n, "icu", items, [text] { benchmark::DoNotOptimize(u_strlen(text->icu.c_str())); });
+    row("strlen/" + n, "icu", work + ", u_strlen");
+
+    // The destinations are made once; each copy overwrites the last.
+    auto lxuDst = std::make_shared<std::vector<lxuCodeUnit>>(units + 1);
+    auto icuDst = std::make_shared<std::vector<char16_t>>(units + 1);
+    add("cpstr/" + n, "lxu", items, [ctx, text, lxuDst, units] {
+      benchmark::DoNotOptimize(lxuCpStr(ctx, lxuDst->data(), text->lxu.data(), units + 1));
+      benchmark::ClobberMemory();
+    });
+    add("cpstr/" + n, "icu", items, [text, icuDst, length] {
+      benchmark::DoNotOptimize(u_strncpy(icuDst->data(), text->icu.c_str(), length + 1));
+      benchmark::ClobberMemory();
+    });
+    row("cpstr/" + n, "icu", work + ", u_strncpy");
+
+    add("vldstr/" + n, "lxu", items,
+        [ctx, text, units] { benchmark::DoNotOptimize(lxuVldStr(ctx, text->lxu.data(), units)); });
+    add("vldstr/" + n, "icu_utf8", items,
+        [text, length] { benchmark::DoNotOptimize(icuConvertible(text->icu.c_str(), length)); });
+    add("vldstr/" + n, "icu_u16next", items,
+        [text, length] { benchmark::DoNotOptimize(firstInvalidU16Next(text->icu.c_str(), length)); });
+    add("vldstr/" + n, "loop", items,
+        [text, units] { benchmark::DoNotOptimize(firstInvalidPlain(text->lxu.data(), units)); });
+    row("vldstr/" + n, "icu_utf8", work + ", u_strToUTF8 preflight");
+    row("vldstr/" + n, "icu_u16next", work + ", U16_NEXT loop");
+    row("vldstr/" + n, "loop", work + ", plain loop over units");
+  }
+}
+
+// ---- Reporting ----------------------------------------------------------------------
+
+// The console report, plus the CPU time of every run kept by name (the mean of
+// repetitions where there are any) for the table.
+class TableReporter : public benchmark::ConsoleReporter {
+public:
+  void ReportRuns(const std::vector<Run> &runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run &run : runs) {
+      if (run.error_occurred) continue;
+      const double ns = run.GetAdjustedCPUTime() * 1e9 / benchmark::GetTimeUnitMultiplier(run.time_unit);
+      Timing &t = timings_[run.run_name.str()];
+      if (run.run_type == Run::RT_Aggregate) {
+        if (run.aggregate_name == "mean") t.mean = ns;
+      } else {
+        t.sum += ns;
+        ++t.count;
+      }
+    }
+  }
+
+  // Nanoseconds per iteration of the named benchmark, negative when it did not run.
+  [[nodiscard]] double nanoseconds(const std::string &name) const {
+    const auto it = timings_.find(name);
+    if (it == timings_.end()) return -1;
+    if (it->second.mean >= 0) return it->second.mean;
+    return it->second.count > 0 ? it->second.sum / it->second.count : -1;
+  }
+
+private:
+  struct Timing {
+    double sum = 0;
+    int count = 0;
+    double mean = -1;
+  };
+  std::map<std::string, Timing> timings_;
+};
+
+void printTable(const TableReporter &reporter) {
+  std::printf("\n%-17s %-12s %-42s %12s %12s %8s\n", "pair", "peer", "work per iteration", "lxu ns", "peer ns",
+              "lxu/peer");
+  for (const Row &r : gRows) {
+    const double ours = reporter.nanoseconds(r.key + "/lxu");
+    const double theirs = reporter.nanoseconds(r.key + "/" + r.peer);
+    if (ours < 0 || theirs < 0) continue; // filtered out
+    std::printf("%-17s %-12s %-42s %12.1f %12.1f %8.2f\n", r.key.c_str(), r.peer.c_str(), r.work.c_str(), ours,
+                theirs, theirs > 0 ? ours / theirs : 0.0);
+  }
+}
+
+} // namespace
+
+// Usage: lxu_bench [benchmark flags]. The language comes from LXU_BENCH_LANGUAGE
+// when set, else from the process environment as for any caller.
+int main(int argc, char **argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+
+  const char *language = std::getenv("LXU_BENCH_LANGUAGE");
+  lxuContext *ctx = lxuGetCtx(nullptr, nullptr, language);
+  if (ctx == nullptr) {
+    std::fprintf(stderr, "lxu_bench: no context for language '%s': %s\n", language != nullptr ? language : "",
+                 nlsLastError());
+    return 1;
+  }
+
+  const Inputs inputs = makeInputs(ctx);
+  const bool inputsOk = checkInputs(ctx, inputs);
+  registerCharacterBenchmarks(ctx, inputs);
+  registerStringBenchmarks(ctx, inputs);
+
+  TableReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  printTable(reporter);
+  if (!inputsOk) std::printf("(some input checks failed: see the warnings above)\n");
+
+  benchmark::Shutdown();
+  (void)lxuFreCtx(nullptr, ctx);
+  return 0;
+}

@@ -1,0 +1,128 @@
+// fuzz/fuzzSupport.h: what every fuzz target shares: the one context, option
+// words and UTF-16 units read from the input bytes, buffers of exactly the size
+// a call may touch (so that AddressSanitizer reports any access past them), and
+// the report that ends the run when a result breaks an invariant.
+#ifndef LXU_FUZZ_SUPPORT_H
+#define LXU_FUZZ_SUPPORT_H
+
+#include <cstdarg>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "lxu.h"
+#include "nls.h"
+
+namespace fuzz {
+
+[[nodiscard]] constexpr bool isHigh(std::uint32_t u) noexcept { return u >= 0xD800 && u <= 0xDBFF; }
+[[nodiscard]] constexpr bool isLow(std::uint32_t u) noexcept { return u >= 0xDC00 && u <= 0xDFFF; }
+[[nodiscard]] constexpr std::uint32_t pack(std::uint32_t high, std::uint32_t low) noexcept {
+  return (high << 16) | low;
+}
+[[nodiscard]] constexpr std::uint32_t codePoint(std::uint32_t high, std::uint32_t low) noexcept {
+  return 0x10000 + ((high - 0xD800) << 10) + (low - 0xDC00);
+}
+
+// The context of the process's default language, made on first use and kept for
+// the whole run. A fuzz run without one cannot test anything, so it stops.
+inline lxuContext *context() {
+  static lxuContext *const ctx = [] {
+    lxuContext *made = lxuGetCtx(nullptr, nullptr, nullptr);
+    if (made == nullptr) {
+      std::fprintf(stderr, "fuzz: no context for the default language: %s\n", nlsLastError());
+      std::abort();
+    }
+    return made;
+  }();
+  return ctx;
+}
+
+// Reads the input front to back: option bytes and words first, then the rest as
+// little-endian UTF-16 units. Reads past the end give zeros.
+class Input {
+public:
+  Input(const std::uint8_t *data, std::size_t size) : data_(data), size_(size) {}
+
+  [[nodiscard]] std::uint8_t byte() noexcept { return pos_ < size_ ? data_[pos_++] : 0; }
+
+  [[nodiscard]] std::uint32_t word() noexcept {
+    std::uint32_t w = 0;
+    for (int i = 0; i < 4; ++i) w |= static_cast<std::uint32_t>(byte()) << (8 * i);
+    return w;
+  }
+
+  // The remaining bytes as units; an odd last byte is dropped.
+  [[nodiscard]] std::vector<lxuCodeUnit> units() {
+    std::vector<lxuCodeUnit> out;
+    for (; pos_ + 1 < size_; pos_ += 2)
+      out.push_back(static_cast<lxuCodeUnit>(data_[pos_] | (data_[pos_ + 1] << 8)));
+    pos_ = size_;
+    return out;
+  }
+
+private:
+  const std::uint8_t *data_;
+  std::size_t size_;
+  std::size_t pos_ = 0;
+};
+
+// A heap block of exactly size units (a zero-size block is a valid pointer to
+// nothing), so that any access past it is an AddressSanitizer report.
+class Units {
+public:
+  explicit Units(std::size_t size, lxuCodeUnit fill = 0) : units_(new lxuCodeUnit[size]), size_(size) {
+    for (std::size_t i = 0; i < size; ++i) units_[i] = fill;
+  }
+  // The units of v, followed by a zero unit when terminated.
+  Units(const std::vector<lxuCodeUnit> &v, bool terminated) : Units(v.size() + (terminated ? 1 : 0)) {
+    for (std::size_t i = 0; i < v.size(); ++i) units_[i] = v[i];
+  }
+
+  [[nodiscard]] lxuCodeUnit *data() noexcept { return units_.get(); }
+  [[nodiscard]] const lxuCodeUnit *data() const noexcept { return units_.get(); }
+  [[nodiscard]] std::size_t size() const noexcept { return size_; }
+  lxuCodeUnit &operator[](std::size_t i) noexcept { return units_[i]; }
+  const lxuCodeUnit &operator[](std::size_t i) const noexcept { return units_[i]; }
+
+private:
+  std::unique_ptr<lxuCodeUnit[]> units_;
+  std::size_t size_;
+};
+
+// The number of units before the first zero unit among the first limit.
+[[nodiscard]] inline std::uint32_t unitsBeforeZero(const lxuCodeUnit *s, std::uint64_t limit) noexcept {
+  std::uint32_t n = 0;
+  while (n < limit && s[n] != 0) ++n;
+  return n;
+}
+
+inline void dumpUnits(const char *name, const lxuCodeUnit *s, std::size_t n) {
+  std::fprintf(stderr, "  %s (%zu units):", name, n);
+  for (std::size_t i = 0; i < n && i < 64; ++i) std::fprintf(stderr, " %04X", s[i]);
+  std::fprintf(stderr, n > 64 ? " ...\n" : "\n");
+}
+
+// Reports a broken invariant and ends the run, which libFuzzer records as a crash
+// with the input that caused it.
+[[noreturn]] inline void fail(const char *format, ...) {
+  std::va_list args;
+  va_start(args, format);
+  std::fprintf(stderr, "fuzz: invariant broken: ");
+  std::vfprintf(stderr, format, args);
+  std::fprintf(stderr, "\n");
+  va_end(args);
+  std::abort();
+}
+
+// A pointer's offset into s for messages, -1 for null.
+[[nodiscard]] inline long offsetOf(const lxuCodeUnit *p, const lxuCodeUnit *s) noexcept {
+  return p == nullptr ? -1L : static_cast<long>(p - s);
+}
+
+} // namespace fuzz
+
+#endif // LXU_FUZZ_SUPPORT_H

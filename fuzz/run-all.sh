@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# fuzz/run-all.sh BUILD_DIR SECONDS: runs every fuzz target built in BUILD_DIR for
+# SECONDS seconds each, on a corpus kept under BUILD_DIR/fuzz-corpus and seeded
+# with a few hand-made inputs. Exits non-zero when any target crashes, trips a
+# sanitizer or breaks an invariant; the input that did it is left in
+# BUILD_DIR/fuzz-artifacts and the run's log in BUILD_DIR/fuzz-logs.
+set -euo pipefail
+
+if [ $# -ne 2 ]; then
+  echo "usage: $0 BUILD_DIR SECONDS" >&2
+  exit 2
+fi
+build=$(cd "$1" && pwd)
+seconds=$2
+
+# Each target and the number of option bytes its input starts with; the units
+# follow, little-endian.
+targets=(fuzz_vldstr:5 fuzz_cpstr:5 fuzz_cpchar:5 fuzz_cmpbinstr:10 fuzz_schchar:7)
+
+# Seed texts as UTF-16LE bytes: letters, a pair, a lone high surrogate, combining
+# marks, a jamo syllable, cased supplementary letters, mixed case, U+FFFF.
+seeds=(
+  '\x62\x00\x61\x00\x6e\x00\x61\x00\x6e\x00\x61\x00'
+  '\x34\xd8\x1e\xdd\x61\x00'
+  '\x61\x00\x00\xd8\x62\x00'
+  '\x65\x00\x01\x03\x02\x03'
+  '\x00\x11\x60\x11\xa8\x11'
+  '\x01\xd8\x00\xdc\x01\xd8\x28\xdc'
+  '\x41\x00\x42\x00\x43\x00\x20\x00\x61\x00\x62\x00\x63\x00'
+  '\x61\x00\xff\xff'
+)
+# Option bytes for the seeds: all zero, then each seed again with every byte 0x01
+# and 0x12 (other modes, small counts and capacities).
+headerBytes=('\x00' '\x01' '\x12')
+
+status=0
+for entry in "${targets[@]}"; do
+  name=${entry%%:*}
+  optionBytes=${entry##*:}
+  binary="$build/fuzz/$name"
+  if [ ! -x "$binary" ]; then
+    echo "run-all: $binary is missing (configure with -DLXU_FUZZ=ON and build)" >&2
+    status=1
+    continue
+  fi
+  corpus="$build/fuzz-corpus/$name"
+  artifacts="$build/fuzz-artifacts/$name"
+  logs="$build/fuzz-logs"
+  mkdir -p "$corpus" "$artifacts" "$logs"
+  s=0
+  for seed in "${seeds[@]}"; do
+    for byte in "${headerBytes[@]}"; do
+      header=""
+      for ((i = 0; i < optionBytes; ++i)); do header="$header$byte"; done
+      printf "$header$seed" > "$corpus/seed-$s"
+      s=$((s + 1))
+    done
+  done
+
+  log="$logs/$name.log"
+  echo "run-all: $name for ${seconds}s"
+  if "$binary" -max_total_time="$seconds" -max_len=1024 -timeout=10 -print_final_stats=1 \
+      -artifact_prefix="$artifacts/" "$corpus" > "$log" 2>&1; then
+    grep -E '^stat::number_of_executed_units|^Done' "$log" | sed "s/^/  /" || true
+  else
+    echo "run-all: $name FAILED; last lines of $log:" >&2
+    tail -n 40 "$log" >&2
+    status=1
+  fi
+done
+exit $status
