@@ -411,19 +411,24 @@ void printTable(const TableReporter &reporter) {
 
 } // namespace
 
-// Usage: lxu_bench [benchmark flags]. The language comes from LXU_BENCH_LANGUAGE
-// when set, else from the process environment as for any caller.
+// Usage: lxu_bench [benchmark flags]. The language is LXU_BENCH_LANGUAGE when
+// set, else the UTF-16 language UNIVERSAL, else the process environment's.
 int main(int argc, char **argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
 
-  const char *language = std::getenv("LXU_BENCH_LANGUAGE");
+  const char *chosen = std::getenv("LXU_BENCH_LANGUAGE");
+  const char *language = chosen != nullptr ? chosen : "UNIVERSAL";
   lxuContext *ctx = lxuGetCtx(nullptr, nullptr, language);
+  if (ctx == nullptr && chosen == nullptr) {
+    language = "";
+    ctx = lxuGetCtx(nullptr, nullptr, nullptr);
+  }
   if (ctx == nullptr) {
-    std::fprintf(stderr, "lxu_bench: no context for language '%s': %s\n", language != nullptr ? language : "",
-                 nlsLastError());
+    std::fprintf(stderr, "lxu_bench: no context for language '%s': %s\n", language, nlsLastError());
     return 1;
   }
+  std::printf("lxu_bench: language '%s'\n", language[0] != '\0' ? language : "(process environment)");
 
   const Inputs inputs = makeInputs(ctx);
   const bool inputsOk = checkInputs(ctx, inputs);

@@ -27,13 +27,15 @@ namespace fuzz {
   return 0x10000 + ((high - 0xD800) << 10) + (low - 0xDC00);
 }
 
-// The context of the process's default language, made on first use and kept for
-// the whole run. A fuzz run without one cannot test anything, so it stops.
+// The context of the UTF-16 language UNIVERSAL (or, failing that, of the process
+// environment's language), made on first use and kept for the whole run. A fuzz
+// run without one cannot test anything, so it stops.
 inline lxuContext *context() {
   static lxuContext *const ctx = [] {
-    lxuContext *made = lxuGetCtx(nullptr, nullptr, nullptr);
+    lxuContext *made = lxuGetCtx(nullptr, nullptr, "UNIVERSAL");
+    if (made == nullptr) made = lxuGetCtx(nullptr, nullptr, nullptr);
     if (made == nullptr) {
-      std::fprintf(stderr, "fuzz: no context for the default language: %s\n", nlsLastError());
+      std::fprintf(stderr, "fuzz: no context: %s\n", nlsLastError());
       std::abort();
     }
     return made;
