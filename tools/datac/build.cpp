@@ -1,0 +1,21 @@
+// tools/datac/build.cpp: the whole build: read the Unicode files and the
+// definition files, then build one object per character set charsets.txt defines.
+#include "datac.h"
+
+namespace datac {
+
+BuildResult buildAll(const std::filesystem::path &dataDir) {
+  BuildResult result;
+  result.definitions = readDefinitions(dataDir);
+  const UnicodeData ucd = readUnicodeData(dataDir);
+  result.unicodeVersion = ucd.version;
+  for (const CharsetDefinition &c : result.definitions.charsets) {
+    if (c.kind == "unicode")
+      result.objects.push_back(buildCharacterDataObject(ucd, c));
+    else
+      result.objects.push_back(buildByteCharsetObject(c, ucd.version));
+  }
+  return result;
+}
+
+} // namespace datac

@@ -1,0 +1,410 @@
+// tools/datac/check.cpp: re-reads a built object the way the runtime does and
+// compares every table with the data it came from. The lookups here follow the
+// object layout on their own, without the builder's code, and every read is
+// bounds-checked, so a wrong offset shows as a fault instead of a crash. The
+// expected values are derived afresh from the parsed Unicode files: full
+// decompositions by repeated substitution rather than by the builder's recursion.
+#include <algorithm>
+#include <cstdio>
+#include <set>
+
+#include "datac.h"
+#include "nls.h"
+#include "nlsCharData.h"
+
+namespace datac {
+namespace cd = nls::chardata;
+
+namespace {
+
+class Checker {
+public:
+  Checker(const std::vector<unsigned char> &image, std::size_t maxFaults) : image_(image), maxFaults_(maxFaults) {}
+
+  std::vector<std::string> faults;
+
+  void fault(const std::string &text) {
+    if (faults.size() < maxFaults_) faults.push_back(text);
+    ++faultCount_;
+  }
+  [[nodiscard]] bool full() const { return faultCount_ >= maxFaults_; }
+
+  // A field of the image; a read outside it is a fault and yields 0.
+  template <class T>
+  T at(std::uint64_t offset) {
+    if (offset + sizeof(T) > image_.size()) {
+      if (!outOfRange_) fault("read at byte " + std::to_string(offset) + " beyond the object");
+      outOfRange_ = true;
+      return 0;
+    }
+    return cd::load<T>(image_.data(), static_cast<std::uint32_t>(offset));
+  }
+
+  [[nodiscard]] std::string text(std::uint32_t offset, std::uint32_t bytes) const {
+    std::string s;
+    for (std::uint32_t i = 0; i < bytes && image_[offset + i] != 0; ++i) s += static_cast<char>(image_[offset + i]);
+    return s;
+  }
+
+private:
+  const std::vector<unsigned char> &image_;
+  std::size_t maxFaults_;
+  std::size_t faultCount_ = 0;
+  bool outOfRange_ = false;
+};
+
+std::string hex(std::uint32_t v) {
+  char t[16];
+  std::snprintf(t, sizeof t, "0x%X", static_cast<unsigned>(v));
+  return t;
+}
+
+// ---- Expected values ------------------------------------------------------------------
+
+// The full decomposition by repeated substitution until nothing changes.
+std::vector<std::uint16_t> expectedDecomposition(const UnicodeData &ucd, std::uint32_t cp, bool compatibility) {
+  const CodePointData &d = ucd.points[cp];
+  if ((cp >= kHangulFirst && cp <= kHangulLast) || d.mapping.empty() || (d.compatibilityMapping && !compatibility))
+    return {};
+  std::vector<std::uint32_t> text = d.mapping;
+  for (bool changed = true; changed;) {
+    changed = false;
+    std::vector<std::uint32_t> next;
+    for (std::uint32_t c : text) {
+      const CodePointData &m = ucd.points[c];
+      if (c >= kHangulFirst && c <= kHangulLast) {
+        const std::uint32_t s = c - kHangulFirst;
+        next.push_back(0x1100 + s / 588);
+        next.push_back(0x1161 + (s % 588) / 28);
+        if (s % 28 != 0) next.push_back(0x11A7 + s % 28);
+        changed = true;
+      } else if (!m.mapping.empty() && (compatibility || !m.compatibilityMapping)) {
+        next.insert(next.end(), m.mapping.begin(), m.mapping.end());
+        changed = true;
+      } else {
+        next.push_back(c);
+      }
+    }
+    text = std::move(next);
+  }
+  std::vector<std::uint16_t> units;
+  for (std::uint32_t c : text) appendUtf16(units, c);
+  return units;
+}
+
+std::uint16_t expectedProperty(const CodePointData &d, std::uint32_t cp) {
+  if (cp >= 0xD800 && cp <= 0xDFFF) return 0;
+  return static_cast<std::uint16_t>(d.category | d.widthClass << 6);
+}
+
+std::uint16_t expectedCaseFlags(const CodePointData &d, std::uint32_t cp) {
+  if (cp >= 0xD800 && cp <= 0xDFFF) return 0;
+  const std::uint8_t c = d.category;
+  std::uint16_t flags = 0;
+  if (c == 14 || c == 16) flags |= 0x4 | 0x800;       // Lu, Lt
+  if (c == 15) flags |= 0x8 | 0x800;                  // Ll
+  if ((c >= 14 && c <= 18) || (c >= 1 && c <= 6)) flags |= 0x20; // L*, M*, N*
+  return flags;
+}
+
+// ---- Character data object --------------------------------------------------------------
+
+class CharDataCheck {
+public:
+  CharDataCheck(Checker &c, const UnicodeData &ucd) : c_(c), ucd_(ucd) {}
+
+  void run() {
+    const std::uint32_t dataBytes = c_.at<std::uint32_t>(cd::kDataAreaBytes);
+    propertyTrie_ = {c_.at<std::uint32_t>(cd::kPropertyTrieOffset), c_.at<std::uint32_t>(cd::kPropertyTrieBytes)};
+    caseTrie_ = {c_.at<std::uint32_t>(cd::kCaseTrieOffset), c_.at<std::uint32_t>(cd::kCaseTrieBytes)};
+    checkTrieNodes(propertyTrie_, "property trie", dataBytes);
+    checkTrieNodes(caseTrie_, "case trie", dataBytes);
+    checkPairTable("upper-case", c_.at<std::uint32_t>(cd::kUpperOffset), c_.at<std::uint16_t>(cd::kUpperCount), dataBytes);
+    checkPairTable("lower-case", c_.at<std::uint32_t>(cd::kLowerOffset), c_.at<std::uint16_t>(cd::kLowerCount), dataBytes);
+    checkPairTable("title-case", c_.at<std::uint32_t>(cd::kTitleOffset), c_.at<std::uint16_t>(cd::kTitleCount), dataBytes);
+    checkBounded("combining-class", cd::kCombiningStart, cd::kCombiningEnd, dataBytes);
+    checkBounded("numeric-value", cd::kNumericStart, cd::kNumericEnd, dataBytes);
+    decomposition_ = c_.at<std::uint32_t>(cd::kDecompositionOffset);
+    decompositionWords_ = c_.at<std::uint32_t>(cd::kDecompositionWords);
+    if (decomposition_ + std::uint64_t{decompositionWords_} * 2 > dataBytes) c_.fault("decomposition area beyond the data area");
+    checkDecompositionFrame();
+    if (c_.at<std::uint16_t>(cd::kCharsetId) != NLS_CHARSET_UTF16) c_.fault("character data object without id 2000");
+    if (c_.at<std::uint32_t>(cd::kCharsetFlags) != cd::kFlagUtf16BigEndian) c_.fault("charsetFlags is not UTF-16 big-endian");
+
+    for (std::uint32_t cp = 0; cp < kCodePoints && !c_.full(); ++cp) checkCodePoint(cp);
+  }
+
+private:
+  struct Trie {
+    std::uint32_t offset, bytes;
+  };
+
+  std::uint64_t dataOffset(std::uint32_t offset) const { return std::uint64_t{cd::kDataArea} + offset; }
+
+  // Every node reachable from the root: leaf offsets within the trie, table
+  // offsets non-zero and within it.
+  void checkTrieNodes(const Trie &t, const std::string &name, std::uint32_t dataBytes) {
+    if (std::uint64_t{t.offset} + t.bytes > dataBytes || t.bytes < cd::kNodeTableBytes) {
+      c_.fault(name + ": outside the data area");
+      return;
+    }
+    auto leafOk = [&](std::uint32_t offset) {
+      if (offset != 0 && std::uint64_t{offset} + cd::kLeafBytes > t.bytes) c_.fault(name + ": leaf " + hex(offset) + " out of range");
+    };
+    for (std::uint32_t r = 0; r < 256; ++r) {
+      const std::uint64_t node = dataOffset(t.offset) + r * cd::kNodeBytes;
+      const std::uint32_t offset = c_.at<std::uint32_t>(node);
+      const bool leaf = c_.at<std::uint8_t>(node + cd::kNodeLeafFlag) != 0;
+      if (r < 0xD8 || r > 0xDB || leaf) {
+        leafOk(offset);
+        continue;
+      }
+      walkTable(t, name, offset, 2, leafOk);
+    }
+  }
+
+  template <class LeafOk>
+  void walkTable(const Trie &t, const std::string &name, std::uint32_t table, int level, LeafOk &leafOk) {
+    if (table == 0 || std::uint64_t{table} + cd::kNodeTableBytes > t.bytes) {
+      c_.fault(name + ": node table " + hex(table) + " out of range");
+      return;
+    }
+    for (std::uint32_t i = 0; i < 256; ++i) {
+      if (level == 3 && (i < 0xDC || i > 0xDF)) continue; // only low-surrogate bytes are read
+      const std::uint64_t node = dataOffset(t.offset) + table + i * cd::kNodeBytes;
+      const std::uint32_t offset = c_.at<std::uint32_t>(node);
+      const bool leaf = c_.at<std::uint8_t>(node + cd::kNodeLeafFlag) != 0;
+      if (leaf || level == 3)
+        leafOk(offset);
+      else
+        walkTable(t, name, offset, level + 1, leafOk);
+    }
+  }
+
+  std::uint16_t trieValue(const Trie &t, std::uint32_t latin1, std::uint32_t key) {
+    if (key < 0x100) return c_.at<std::uint16_t>(latin1 + key * 2);
+    const std::uint64_t base = dataOffset(t.offset);
+    auto node = [&](std::uint64_t table, std::uint32_t index) {
+      const std::uint64_t n = base + table + index * cd::kNodeBytes;
+      return std::pair<std::uint32_t, bool>{c_.at<std::uint32_t>(n), c_.at<std::uint8_t>(n + cd::kNodeLeafFlag) != 0};
+    };
+    std::pair<std::uint32_t, bool> n;
+    if (key <= 0xFFFF) {
+      if (key >= 0xD800 && key <= 0xDFFF) return 0;
+      n = node(0, key >> 8);
+    } else {
+      n = node(0, key >> 24);
+      if (!n.second) {
+        n = node(n.first, (key >> 16) & 0xFF);
+        if (!n.second) n = node(n.first, (key >> 8) & 0xFF);
+      }
+    }
+    return n.first == 0 ? 0 : c_.at<std::uint16_t>(base + n.first + (key & 0xFF) * 2);
+  }
+
+  void checkPairTable(const std::string &name, std::uint32_t offset, std::uint32_t count, std::uint32_t dataBytes) {
+    if (count > cd::kMaxPairEntries) c_.fault(name + ": " + std::to_string(count) + " entries, more than the search reaches");
+    if (std::uint64_t{offset} + std::uint64_t{count} * 8 > dataBytes) c_.fault(name + ": beyond the data area");
+    for (std::uint32_t i = 1; i < count; ++i)
+      if (c_.at<std::uint32_t>(dataOffset(offset) + i * 8) <= c_.at<std::uint32_t>(dataOffset(offset) + (i - 1) * 8))
+        c_.fault(name + ": keys not strictly ascending at entry " + std::to_string(i));
+    tables_.push_back({name, offset, count});
+  }
+
+  void checkBounded(const std::string &name, std::uint32_t startField, std::uint32_t endField, std::uint32_t dataBytes) {
+    const std::uint32_t start = c_.at<std::uint32_t>(startField), end = c_.at<std::uint32_t>(endField);
+    if (end < start || (end - start) % 8 != 0) c_.fault(name + ": bad start/end");
+    checkPairTable(name, start, (end - start) / 8, dataBytes);
+  }
+
+  // The search the runtime performs: lo = 0, hi = count - 1 as a signed 16-bit number.
+  bool pairSearch(std::size_t table, std::uint32_t key, std::uint32_t &value) {
+    const std::uint32_t offset = tables_[table].offset, count = tables_[table].count;
+    std::int32_t lo = 0, hi = static_cast<std::int16_t>(count - 1);
+    while (lo <= hi) {
+      const std::int32_t mid = (lo + hi) >> 1;
+      const std::uint32_t k = c_.at<std::uint32_t>(dataOffset(offset) + mid * 8u);
+      if (k == key) {
+        value = c_.at<std::uint32_t>(dataOffset(offset) + mid * 8u + 4);
+        return true;
+      }
+      if (k < key)
+        lo = mid + 1;
+      else
+        hi = mid - 1;
+    }
+    return false;
+  }
+
+  std::int16_t word(std::uint32_t index) {
+    if (index >= decompositionWords_) {
+      c_.fault("decomposition word " + std::to_string(index) + " beyond the area");
+      return -1;
+    }
+    return c_.at<std::int16_t>(dataOffset(decomposition_) + index * 2);
+  }
+
+  void checkDecompositionFrame() {
+    const auto poolPosition = static_cast<std::int32_t>(word(cd::kDecompPoolPosition));
+    if (poolPosition < 0 || poolPosition % 256 != 0) c_.fault("pool position " + std::to_string(poolPosition) + " is not a block boundary");
+    for (std::uint32_t page = 0xDC; page <= 0xDF; ++page)
+      if (word(cd::kDecompRoot + page) >= 0) c_.fault("low-surrogate page " + hex(page) + " has a decomposition block");
+    for (std::uint32_t page = 0; page < 256; ++page) {
+      const std::int16_t r = word(cd::kDecompRoot + page);
+      if (r >= 0 && (r % 256 != 0 || r + 256 > poolPosition)) c_.fault("root block of page " + hex(page) + " is no block");
+    }
+    const std::uint32_t trie = static_cast<std::uint16_t>(word(cd::kDecompTrieDistance));
+    if (trie + 1 + 2 * 256 > decompositionWords_) c_.fault("composition trie at word " + std::to_string(trie) + " has no room for its root");
+    split_ = static_cast<std::uint16_t>(word(cd::kDecompRegionSplit));
+    pool_ = cd::kDecompBlocks + static_cast<std::uint32_t>(poolPosition);
+  }
+
+  std::int16_t blockEntry(std::int16_t block, std::uint32_t byte) {
+    return block < 0 ? -1 : word(cd::kDecompBlocks + static_cast<std::uint32_t>(block) + byte);
+  }
+
+  std::int16_t entry(std::uint32_t key) {
+    if (key <= 0xFFFF) return blockEntry(word(cd::kDecompRoot + (key >> 8)), key & 0xFF);
+    const std::int16_t r1 = word(cd::kDecompRoot + (key >> 24));
+    if (r1 < 0) return blockEntry(word(cd::kDecompRoot + ((key >> 8) & 0xFF)), key & 0xFF);
+    const std::int16_t r2 = blockEntry(r1, (key >> 16) & 0xFF);
+    const std::int16_t r3 = blockEntry(r2, (key >> 8) & 0xFF);
+    return blockEntry(r3, key & 0xFF);
+  }
+
+  std::vector<std::uint16_t> sequence(std::uint32_t index) {
+    index &= 0xFFFF; // pool indices are computed in 16 bits
+    const auto n = static_cast<std::uint16_t>(word(pool_ + index));
+    if (n > cd::kMaxSequenceUnits) c_.fault("pool sequence at " + std::to_string(index) + " longer than 20 units");
+    std::vector<std::uint16_t> units;
+    for (std::uint32_t i = 0; i < n && i < cd::kMaxSequenceUnits; ++i)
+      units.push_back(static_cast<std::uint16_t>(word(pool_ + index + 1 + i)));
+    return units;
+  }
+
+  void expectPair(std::size_t table, std::uint32_t cp, std::uint32_t key, bool present, std::uint32_t value) {
+    std::uint32_t found = 0;
+    const bool hit = pairSearch(table, key, found);
+    if (hit != present || (hit && found != value))
+      c_.fault(codePointName(cp) + ": " + tables_[table].name + " table gives " + (hit ? hex(found) : "nothing") + ", expected " +
+               (present ? hex(value) : "nothing"));
+  }
+
+  void checkCodePoint(std::uint32_t cp) {
+    const CodePointData &d = ucd_.points[cp];
+    const std::uint32_t key = packedKey(cp);
+
+    const std::uint16_t property = trieValue(propertyTrie_, cd::kPropertiesLatin1, key);
+    if (property != expectedProperty(d, cp))
+      c_.fault(codePointName(cp) + ": property " + hex(property) + ", expected " + hex(expectedProperty(d, cp)));
+    const std::uint16_t flags = trieValue(caseTrie_, cd::kCaseTrieLatin1, key);
+    if (flags != expectedCaseFlags(d, cp))
+      c_.fault(codePointName(cp) + ": case flags " + hex(flags) + ", expected " + hex(expectedCaseFlags(d, cp)));
+
+    if (cp < 0x100) {
+      const std::uint16_t upper = c_.at<std::uint16_t>(cd::kUpperLatin1 + cp * 2);
+      const std::uint16_t lower = c_.at<std::uint16_t>(cd::kLowerLatin1 + cp * 2);
+      if (upper != (d.upper ? d.upper : cp) || lower != (d.lower ? d.lower : cp))
+        c_.fault(codePointName(cp) + ": Latin-1 case arrays disagree with UnicodeData.txt");
+    }
+    expectPair(kUpper, cp, key, d.upper != 0 && d.upper != cp, packedKey(d.upper));
+    expectPair(kLower, cp, key, d.lower != 0 && d.lower != cp, packedKey(d.lower));
+    expectPair(kTitle, cp, key, d.title != 0 && d.title != cp, packedKey(d.title));
+    expectPair(kCombining, cp, key, d.combiningClass != 0, d.combiningClass);
+    expectPair(kNumeric, cp, key, d.hasNumericValue, static_cast<std::uint32_t>(d.numericValue));
+
+    if (cp >= 0xD800 && cp <= 0xDFFF) return; // lone units are answered before any lookup
+    const std::vector<std::uint16_t> canonical = expectedDecomposition(ucd_, cp, false);
+    const std::vector<std::uint16_t> compatibility = expectedDecomposition(ucd_, cp, true);
+    const std::int16_t e = entry(key);
+    const std::string name = codePointName(cp) + ": decomposition entry " + std::to_string(e);
+    if (canonical.empty() && compatibility.empty()) {
+      if (e != -1) c_.fault(name + ", expected none");
+    } else if (canonical.empty()) {
+      if (e < 0 || static_cast<std::uint32_t>(e) >= split_) c_.fault(name + ", expected a compatibility-only entry");
+      else if (sequence(e) != compatibility) c_.fault(name + ": wrong compatibility sequence");
+    } else if (canonical == compatibility) {
+      if (e < 0 || static_cast<std::uint32_t>(e) < split_) c_.fault(name + ", expected a canonical entry");
+      else if (sequence(e) != canonical) c_.fault(name + ": wrong canonical sequence");
+    } else {
+      if (e > -2) c_.fault(name + ", expected an entry for both decompositions");
+      else if (sequence(-e) != compatibility || sequence(-e + split_) != canonical)
+        c_.fault(name + ": wrong sequences");
+    }
+  }
+
+  Checker &c_;
+  const UnicodeData &ucd_;
+  Trie propertyTrie_{}, caseTrie_{};
+  // The pair tables in the order run() checks them.
+  enum : std::size_t { kUpper, kLower, kTitle, kCombining, kNumeric };
+  struct PairTable {
+    std::string name;
+    std::uint32_t offset, count;
+  };
+  std::vector<PairTable> tables_;
+  std::uint32_t decomposition_ = 0, decompositionWords_ = 0, split_ = 0, pool_ = 0;
+};
+
+// ---- Byte character sets --------------------------------------------------------------------
+
+void checkByteCharset(Checker &c, const CharsetDefinition &charset) {
+  if (c.at<std::uint8_t>(cd::kMaxCharWidth) != 1 || c.at<std::uint32_t>(cd::kCharsetFlags) != 0)
+    c.fault("a single-byte set needs maxCharWidth 1 and no flags");
+  std::array<std::uint16_t, 256> toUnicode;
+  toUnicode.fill(0xFFFD);
+  std::map<std::uint16_t, std::uint8_t> fromUnicode;
+  for (const ByteMapping &m : charset.mapping) {
+    toUnicode[m.byte] = m.unit;
+    fromUnicode.try_emplace(m.unit, m.byte);
+  }
+  for (std::uint32_t b = 0; b < 256; ++b) {
+    if ((c.at<std::uint16_t>(cd::kLeadByteTable + b * 2) & 3) != 0) c.fault("byte " + hex(b) + " is not one byte long");
+    if (c.at<std::uint16_t>(cd::kToUnicodeTable + b * 2) != toUnicode[b]) c.fault("byte " + hex(b) + " decodes wrongly");
+  }
+  const std::uint64_t table = std::uint64_t{cd::kDataArea} + c.at<std::uint32_t>(cd::kFromUnicodeOffset);
+  const std::uint32_t bytes = c.at<std::uint32_t>(cd::kFromUnicodeBytes);
+  for (std::uint32_t unit = 0; unit <= 0xFFFF && !c.full(); ++unit) {
+    const std::uint32_t leaf = c.at<std::uint32_t>(table + (unit >> 8) * cd::kNodeBytes);
+    if (std::uint64_t{leaf} + 256 > bytes) {
+      c.fault("UTF-16 -> byte node " + hex(unit >> 8) + " points outside its table");
+      continue;
+    }
+    const auto found = fromUnicode.find(static_cast<std::uint16_t>(unit));
+    const std::uint8_t expected = found == fromUnicode.end() ? charset.substitute : found->second;
+    if (c.at<std::uint8_t>(table + leaf + (unit & 0xFF)) != expected) c.fault("unit " + hex(unit) + " encodes wrongly");
+  }
+}
+
+} // namespace
+
+std::vector<std::string> checkObject(const std::vector<unsigned char> &image, const UnicodeData &ucd,
+                                     const Definitions &definitions, std::size_t maxFaults) {
+  Checker c(image, maxFaults);
+  if (image.size() < cd::kDataArea || !std::equal(std::begin(cd::kMagicBytes), std::end(cd::kMagicBytes), image.begin())) {
+    c.fault("not an NLS object (no magic or shorter than its header)");
+    return c.faults;
+  }
+  if (c.at<std::uint16_t>(cd::kFormatVersion) != cd::kCurrentFormat) c.fault("unknown format version");
+  if (c.at<std::uint16_t>(cd::kObjectKind) != NLS_KIND_CHARSET) c.fault("not a character-set object");
+  if (c.at<std::uint32_t>(cd::kObjectBytes) != image.size()) c.fault("objectBytes differs from the file size");
+  if (c.at<std::uint32_t>(cd::kDataAreaBytes) != image.size() - cd::kDataArea) c.fault("data-area size differs from the object");
+  if (c.at<std::uint32_t>(cd::kChecksum) != cd::checksum(image.data(), static_cast<std::uint32_t>(image.size())))
+    c.fault("checksum does not match");
+  if (c.text(cd::kUnicodeVersion, 16) != ucd.version) c.fault("Unicode version is not " + ucd.version);
+  const std::uint16_t id = c.at<std::uint16_t>(cd::kCharsetId);
+  const auto charset = std::find_if(definitions.charsets.begin(), definitions.charsets.end(),
+                                    [&](const CharsetDefinition &d) { return d.id == id; });
+  if (charset == definitions.charsets.end()) {
+    c.fault("character-set id " + std::to_string(id) + " is not in charsets.txt");
+    return c.faults;
+  }
+  if (c.text(cd::kCharsetName, 32) != charset->name) c.fault("name is not " + charset->name);
+  if (charset->kind == "unicode")
+    CharDataCheck(c, ucd).run();
+  else
+    checkByteCharset(c, *charset);
+  return c.faults;
+}
+
+} // namespace datac

@@ -1,0 +1,194 @@
+// tools/datac/datac.h: what the parts of the data compiler share: the reading of
+// the Unicode Character Database and of the definition files under data/, the
+// object builders, the embedded-source writer and the check of a built object.
+// Every limit the runtime relies on is checked here, and a broken one stops the
+// build through DatacError with a message that names the limit.
+#ifndef DATAC_DATAC_H
+#define DATAC_DATAC_H
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace datac {
+
+// A failure of the build: bad input or a limit of the object layout exceeded.
+class DatacError : public std::runtime_error {
+public:
+  using std::runtime_error::runtime_error;
+};
+
+[[noreturn]] void fail(const std::string &message);
+
+// "U+00E9", "U+1D11E": how every message names a code point.
+[[nodiscard]] std::string codePointName(std::uint32_t cp);
+
+inline constexpr std::uint32_t kCodePoints = 0x110000;
+
+// The packed key of a code point: a BMP value as it is, a supplementary one as
+// (high surrogate << 16) | low surrogate. The formula is the one lxu converts
+// code points with, so the tables are keyed exactly as the library looks them up.
+[[nodiscard]] constexpr std::uint32_t packedKey(std::uint32_t cp) noexcept {
+  return cp <= 0xFFFF ? cp : (((cp << 6) - 0x400000u) & 0x3FF0000u) | 0xD800DC00u | (cp & 0x3FFu);
+}
+static_assert(packedKey(0x10000) == 0xD800DC00u && packedKey(0x10FFFF) == 0xDBFFDFFFu);
+static_assert(packedKey(0x1D11E) == 0xD834DD1Eu);
+
+// Writes value into image at offset, in host byte order, growing the image as needed.
+template <class T>
+void store(std::vector<unsigned char> &image, std::size_t offset, T value) {
+  if (image.size() < offset + sizeof value) image.resize(offset + sizeof value);
+  std::memcpy(image.data() + offset, &value, sizeof value);
+}
+
+// Appends the UTF-16 units of cp.
+void appendUtf16(std::vector<std::uint16_t> &units, std::uint32_t cp);
+
+// Hangul syllables, decomposed by the jamo operation of the NLS core rather than
+// by table entries.
+inline constexpr std::uint32_t kHangulFirst = 0xAC00;
+inline constexpr std::uint32_t kHangulLast = 0xD7A3;
+
+// ---- Unicode Character Database ---------------------------------------------------
+
+// What the compiler takes from UnicodeData.txt and EastAsianWidth.txt for one code
+// point. Code points the files do not name keep the defaults.
+struct CodePointData {
+  std::uint8_t category = 0;     // general category code (0 = Cn)
+  std::uint8_t widthClass = 0;   // 0 none listed, 1 Na/H/N, 2 W/F, 3 A
+  std::uint8_t combiningClass = 0;
+  bool compatibilityMapping = false;          // the mapping is tagged <...>
+  bool hasNumericValue = false;               // an integer that fits 32 bits
+  std::int32_t numericValue = 0;
+  std::uint32_t upper = 0, lower = 0, title = 0; // simple mappings, 0 = none
+  std::vector<std::uint32_t> mapping;         // decomposition mapping, one level
+};
+
+struct UnicodeData {
+  std::string version;                        // e.g. "15.0.0"
+  std::vector<CodePointData> points;          // kCodePoints elements
+  std::vector<std::string> inputs;            // file names read, relative to data/
+};
+
+// The general category code of a two-letter category name; fails on an unknown one.
+[[nodiscard]] std::uint8_t categoryCode(const std::string &name);
+
+// Reads data/unicode/UnicodeData.txt and EastAsianWidth.txt under dataDir.
+[[nodiscard]] UnicodeData readUnicodeData(const std::filesystem::path &dataDir);
+
+// The full canonical (compatibility = false) or full compatibility decomposition
+// of cp: mappings applied until nothing changes, Hangul syllables that appear
+// inside a mapping split into their jamo. Empty when cp has none of that kind.
+[[nodiscard]] std::vector<std::uint32_t> fullDecomposition(const UnicodeData &ucd, std::uint32_t cp,
+                                                           bool compatibility);
+
+// ---- Definition files ---------------------------------------------------------------
+
+struct ByteMapping {
+  std::uint8_t byte;
+  std::uint16_t unit;
+};
+
+struct CharsetDefinition {
+  std::uint16_t id = 0;
+  std::string name;
+  std::string kind;                  // "unicode" or "single-byte"
+  std::string mapFile;               // single-byte: mapping file, relative to data/
+  std::uint8_t substitute = 0x3F;    // single-byte: byte written for unmappable units
+  std::vector<ByteMapping> mapping;  // single-byte: byte -> UTF-16 unit
+};
+
+struct LanguageDefinition {
+  std::string name;
+  std::uint16_t id = 0;
+  std::string territory;
+  std::string charset;
+  std::uint32_t sortFlags = 0;
+  std::uint16_t sortId = 0;
+};
+
+struct TerritoryDefinition {
+  std::string name;
+  std::uint16_t id = 0;
+};
+
+struct Definitions {
+  std::vector<CharsetDefinition> charsets;
+  std::vector<LanguageDefinition> languages;
+  std::vector<TerritoryDefinition> territories;
+  std::vector<std::string> inputs; // file names read, relative to data/
+};
+
+// Reads data/charsets.txt, data/languages.txt, data/territories.txt and the
+// mapping files they name, and checks that every name they use is defined.
+[[nodiscard]] Definitions readDefinitions(const std::filesystem::path &dataDir);
+
+// ---- Objects ---------------------------------------------------------------------------
+
+// Sizes of the tables of a built object, for the listing and the build log.
+struct TableSize {
+  std::string name;
+  std::uint32_t bytes;
+  std::string detail;
+};
+
+struct BuiltObject {
+  std::uint16_t kind = 0;
+  std::uint16_t id = 0;
+  std::string name;
+  std::string fileName;                 // e.g. "charset-2000.nlo"
+  std::vector<unsigned char> bytes;
+  std::vector<TableSize> tables;
+  std::vector<std::string> inputs;      // files the object was built from
+  std::uint32_t checksum = 0;
+};
+
+// Words the decomposition area holds at most before the composition trie: D[0]
+// is an unsigned 16-bit distance.
+inline constexpr std::uint32_t kMaxTrieDistanceWords = 0xFFFF;
+
+// The character data object of the UTF-16 character set.
+[[nodiscard]] BuiltObject buildCharacterDataObject(const UnicodeData &ucd, const CharsetDefinition &charset);
+
+// The object of a single-byte character set.
+[[nodiscard]] BuiltObject buildByteCharsetObject(const CharsetDefinition &charset, const std::string &unicodeVersion);
+
+// Fills the identification header (magic, format, kind, size, checksum, names)
+// of an image whose other fields are set; the checksum comes last.
+void finishHeader(BuiltObject &object, const std::string &unicodeVersion);
+
+// Writes the C++ source that embeds the objects and the catalogue.
+void writeEmbeddedSource(const std::filesystem::path &file, const std::vector<BuiltObject> &objects,
+                         const Definitions &definitions, const std::string &unicodeVersion);
+
+// The text of a listing: producer, inputs, version, table sizes and checksum.
+[[nodiscard]] std::string listing(const BuiltObject &object, const std::string &unicodeVersion);
+
+// ---- Check ---------------------------------------------------------------------------
+
+// Re-reads an object image against the data it was built from: header, sizes and
+// checksum, the order of every pair table, every trie node and index block, and
+// for every code point each table value against the database. Returns the list of
+// faults found (empty when the object is right), at most maxFaults of them.
+[[nodiscard]] std::vector<std::string> checkObject(const std::vector<unsigned char> &image, const UnicodeData &ucd,
+                                                   const Definitions &definitions, std::size_t maxFaults = 50);
+
+// ---- The whole build -------------------------------------------------------------------
+
+struct BuildResult {
+  std::vector<BuiltObject> objects;
+  Definitions definitions;
+  std::string unicodeVersion;
+};
+
+// Reads everything under dataDir and builds every object charsets.txt defines.
+[[nodiscard]] BuildResult buildAll(const std::filesystem::path &dataDir);
+
+} // namespace datac
+
+#endif // DATAC_DATAC_H

@@ -1,0 +1,170 @@
+// tools/datac/definitions.cpp: reading the definition files under data/: the
+// character sets (charsets.txt and the byte mapping files it names), the
+// languages (languages.txt) and the territories (territories.txt). Every file is
+// whitespace-separated columns, '#' starting a comment; every name one file uses
+// must be defined by another, and names and ids are unique.
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "datac.h"
+#include "nls.h"
+
+namespace datac {
+namespace {
+
+struct Line {
+  unsigned number;
+  std::vector<std::string> words;
+};
+
+std::vector<Line> readColumns(const std::filesystem::path &path) {
+  std::ifstream in(path);
+  if (!in) fail(path.string() + ": cannot be read");
+  std::vector<Line> lines;
+  std::string text;
+  unsigned number = 0;
+  while (std::getline(in, text)) {
+    ++number;
+    std::istringstream words(text.substr(0, text.find('#')));
+    Line line{number, {}};
+    std::string word;
+    while (words >> word) line.words.push_back(word);
+    if (!line.words.empty()) lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
+std::string where(const std::string &file, const Line &line) { return file + ":" + std::to_string(line.number) + ": "; }
+
+// A decimal or 0x-prefixed number no larger than limit.
+std::uint32_t number(const std::string &text, std::uint32_t limit, const std::string &at) {
+  std::size_t used = 0;
+  unsigned long long v = 0;
+  try {
+    v = std::stoull(text, &used, 0);
+  } catch (const std::exception &) {
+    used = 0;
+  }
+  if (used != text.size() || text.empty() || text[0] == '-') fail(at + "'" + text + "' is not a number");
+  if (v > limit) fail(at + "'" + text + "' is larger than " + std::to_string(limit));
+  return static_cast<std::uint32_t>(v);
+}
+
+// Names are upper case; '_' and '.' separate the parts of a language
+// specification, so no name may contain them.
+std::string name(const std::string &text, const std::string &at) {
+  for (char c : text)
+    if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-'))
+      fail(at + "name '" + text + "' must be upper-case letters, digits and '-'");
+  return text;
+}
+
+std::uint32_t codeUnit(const std::string &text, const std::string &at) {
+  if (text.rfind("U+", 0) != 0) fail(at + "'" + text + "' is not a U+XXXX code unit");
+  return number("0x" + text.substr(2), 0xFFFF, at);
+}
+
+// A mapping file: "0xBB U+XXXX" for one byte, "0xBB..0xCC U+XXXX" for a run of
+// bytes mapped to consecutive units.
+std::vector<ByteMapping> readMapping(const std::filesystem::path &dataDir, const std::string &file) {
+  std::vector<ByteMapping> mapping;
+  std::set<std::uint32_t> seen;
+  for (const Line &line : readColumns(dataDir / file)) {
+    const std::string at = where(file, line);
+    if (line.words.size() != 2) fail(at + "expected 'byte[..byte] U+XXXX'");
+    const std::string &bytes = line.words[0];
+    const auto dots = bytes.find("..");
+    const std::uint32_t first = number(bytes.substr(0, dots), 0xFF, at);
+    const std::uint32_t last = dots == std::string::npos ? first : number(bytes.substr(dots + 2), 0xFF, at);
+    const std::uint32_t unit = codeUnit(line.words[1], at);
+    if (last < first || unit + (last - first) > 0xFFFF) fail(at + "bad range");
+    for (std::uint32_t b = first; b <= last; ++b) {
+      if (!seen.insert(b).second) fail(at + "byte " + std::to_string(b) + " mapped twice");
+      const std::uint32_t u = unit + (b - first);
+      if (u >= 0xD800 && u <= 0xDFFF) fail(at + "a byte cannot map to a surrogate code unit");
+      mapping.push_back({static_cast<std::uint8_t>(b), static_cast<std::uint16_t>(u)});
+    }
+  }
+  return mapping;
+}
+
+} // namespace
+
+Definitions readDefinitions(const std::filesystem::path &dataDir) {
+  Definitions defs;
+  defs.inputs = {"charsets.txt", "languages.txt", "territories.txt"};
+  std::set<std::string> names;
+  std::set<std::uint32_t> ids;
+
+  for (const Line &line : readColumns(dataDir / "charsets.txt")) {
+    const std::string at = where("charsets.txt", line);
+    if (line.words.size() < 3) fail(at + "expected 'id name kind [option=value ...]'");
+    CharsetDefinition c;
+    c.id = static_cast<std::uint16_t>(number(line.words[0], 0xFFFF, at));
+    c.name = name(line.words[1], at);
+    c.kind = line.words[2];
+    for (std::size_t i = 3; i < line.words.size(); ++i) {
+      const std::string &option = line.words[i];
+      const auto equals = option.find('=');
+      const std::string key = option.substr(0, equals);
+      const std::string value = equals == std::string::npos ? std::string() : option.substr(equals + 1);
+      if (key == "map" && !value.empty())
+        c.mapFile = value;
+      else if (key == "substitute")
+        c.substitute = static_cast<std::uint8_t>(number(value, 0xFF, at));
+      else
+        fail(at + "unknown option '" + option + "'");
+    }
+    if (c.kind == "unicode") {
+      if (c.id != NLS_CHARSET_UTF16) fail(at + "the Unicode character data object must have id 2000");
+      if (!c.mapFile.empty()) fail(at + "a unicode set takes no mapping file");
+    } else if (c.kind == "single-byte") {
+      if (c.mapFile.empty()) fail(at + "a single-byte set needs map=FILE");
+      c.mapping = readMapping(dataDir, c.mapFile);
+      defs.inputs.push_back(c.mapFile);
+    } else {
+      fail(at + "unknown character-set kind '" + c.kind + "' (unicode or single-byte)");
+    }
+    if (c.id == 0) fail(at + "id 0 names no character set");
+    if (!ids.insert(c.id).second) fail(at + "id " + std::to_string(c.id) + " defined twice");
+    if (!names.insert(c.name).second) fail(at + "character set " + c.name + " defined twice");
+    defs.charsets.push_back(std::move(c));
+  }
+  if (defs.charsets.empty()) fail("charsets.txt defines no character set");
+
+  std::set<std::string> territoryNames;
+  ids.clear();
+  for (const Line &line : readColumns(dataDir / "territories.txt")) {
+    const std::string at = where("territories.txt", line);
+    if (line.words.size() != 2) fail(at + "expected 'name id'");
+    TerritoryDefinition t{name(line.words[0], at), static_cast<std::uint16_t>(number(line.words[1], 0xFFFF, at))};
+    if (!territoryNames.insert(t.name).second) fail(at + "territory " + t.name + " defined twice");
+    if (!ids.insert(t.id).second) fail(at + "territory id " + std::to_string(t.id) + " defined twice");
+    defs.territories.push_back(t);
+  }
+
+  std::set<std::string> languageNames;
+  ids.clear();
+  for (const Line &line : readColumns(dataDir / "languages.txt")) {
+    const std::string at = where("languages.txt", line);
+    if (line.words.size() != 6) fail(at + "expected 'name id territory charset sortFlags sortId'");
+    LanguageDefinition l;
+    l.name = name(line.words[0], at);
+    l.id = static_cast<std::uint16_t>(number(line.words[1], 0xFFFF, at));
+    l.territory = name(line.words[2], at);
+    l.charset = name(line.words[3], at);
+    l.sortFlags = number(line.words[4], 0xFFFFFFFFu, at);
+    l.sortId = static_cast<std::uint16_t>(number(line.words[5], 0xFFFF, at));
+    if (!languageNames.insert(l.name).second) fail(at + "language " + l.name + " defined twice");
+    if (!ids.insert(l.id).second) fail(at + "language id " + std::to_string(l.id) + " defined twice");
+    if (territoryNames.count(l.territory) == 0) fail(at + "territory " + l.territory + " is not in territories.txt");
+    if (names.count(l.charset) == 0) fail(at + "character set " + l.charset + " is not in charsets.txt");
+    if (l.sortId != 0) fail(at + "sort " + std::to_string(l.sortId) + " is not built; only binary order (0) is");
+    defs.languages.push_back(l);
+  }
+  if (defs.languages.empty()) fail("languages.txt defines no language");
+  return defs;
+}
+
+} // namespace datac

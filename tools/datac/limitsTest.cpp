@@ -1,0 +1,169 @@
+// tools/datac/limitsTest.cpp: the data compiler on small synthetic data
+// directories: each input breaks one limit of the object layout (or sits exactly
+// on it), and the build must fail with a message naming that limit (or succeed).
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <functional>
+
+#include "datac.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string hex4(std::uint32_t cp) {
+  char t[16];
+  std::snprintf(t, sizeof t, "%04X", static_cast<unsigned>(cp));
+  return t;
+}
+
+// One UnicodeData.txt line.
+std::string line(std::uint32_t cp, const char *category, const std::string &decomposition = "", unsigned ccc = 0) {
+  return hex4(cp) + ";TEST;" + category + ";" + std::to_string(ccc) + ";L;" + decomposition + ";;;;N;;;;;\n";
+}
+
+std::string repeat(const std::string &unit, unsigned n) {
+  std::string s;
+  for (unsigned i = 0; i < n; ++i) s += " " + unit;
+  return s;
+}
+
+// A data directory holding the given UnicodeData.txt and minimal definitions.
+class SyntheticData {
+public:
+  explicit SyntheticData(const std::string &unicodeData) {
+    dir_ = fs::temp_directory_path() /
+           ("datac-limits-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "unicode");
+    write("unicode/UnicodeData.txt", unicodeData);
+    write("unicode/EastAsianWidth.txt", "# EastAsianWidth-15.0.0.txt\n0041;Na\n");
+    write("charsets.txt", "2000 UTF-16 unicode\n");
+    write("territories.txt", "WORLD 2\n");
+    write("languages.txt", "UNIVERSAL 2 WORLD UTF-16 0 0\n");
+  }
+  ~SyntheticData() { fs::remove_all(dir_); }
+  void write(const std::string &name, const std::string &text) const { std::ofstream(dir_ / name) << text; }
+  [[nodiscard]] const fs::path &dir() const { return dir_; }
+
+private:
+  fs::path dir_;
+};
+
+// The message of the failed build, or "" when it succeeded.
+std::string buildError(const std::string &unicodeData,
+                       const std::function<void(const SyntheticData &)> &edit = nullptr) {
+  SyntheticData data(unicodeData);
+  if (edit) edit(data);
+  try {
+    const datac::BuildResult result = datac::buildAll(data.dir());
+    // A build that succeeds must also pass its own check.
+    const datac::UnicodeData ucd = datac::readUnicodeData(data.dir());
+    for (const datac::BuiltObject &o : result.objects) {
+      const std::vector<std::string> faults = datac::checkObject(o.bytes, ucd, result.definitions);
+      if (!faults.empty()) return "check: " + faults.front();
+    }
+    return "";
+  } catch (const datac::DatacError &e) {
+    return e.what();
+  }
+}
+
+// ---- Sequences: at most 20 UTF-16 units, counted after full expansion -------------
+
+TEST(DatacLimits, SequenceUnits) {
+  struct Case {
+    const char *what;
+    std::string data;
+    bool fails;
+  };
+  const Case cases[] = {
+      {"20 BMP units", line(0x41, "Lu", "<compat>" + repeat("0042", 20)) + line(0x42, "Lu"), false},
+      {"21 BMP units", line(0x41, "Lu", "<compat>" + repeat("0042", 21)) + line(0x42, "Lu"), true},
+      // 11 mapped characters, each canonically 2 units: 22 only after expansion.
+      {"22 units after expansion", line(0x41, "Lu", repeat("0042", 11)) + line(0x42, "Lu", "0043 0301") +
+                                        line(0x43, "Lu") + line(0x301, "Mn", "", 230), true},
+      {"10 supplementary characters", line(0x41, "Lu", "<font>" + repeat("1D400", 10)) + line(0x1D400, "Lu"), false},
+      {"11 supplementary characters", line(0x41, "Lu", "<font>" + repeat("1D400", 11)) + line(0x1D400, "Lu"), true},
+  };
+  for (const Case &c : cases) {
+    const std::string error = buildError(c.data);
+    if (c.fails) {
+      EXPECT_NE(error.find("U+0041"), std::string::npos) << c.what << ": " << error;
+      EXPECT_NE(error.find("limit is 20 units"), std::string::npos) << c.what << ": " << error;
+    } else {
+      EXPECT_EQ(error, "") << c.what;
+    }
+  }
+}
+
+// ---- Pair tables: at most 32768 entries ----------------------------------------------
+
+std::string marks(unsigned n) {
+  std::string data;
+  for (unsigned i = 0; i < n; ++i) data += line(0x10000 + i, "Mn", "", 230);
+  return data;
+}
+
+TEST(DatacLimits, PairTableEntries) {
+  EXPECT_EQ(buildError(marks(32768)), "");
+  const std::string error = buildError(marks(32769));
+  EXPECT_NE(error.find("combining-class pair table has 32769 entries; the limit is 32768"), std::string::npos) << error;
+}
+
+// ---- Decomposition area ----------------------------------------------------------------
+
+// 2000 distinct compatibility sequences of 17 units: 36,000 pool words, more than
+// a signed 16-bit entry can index.
+TEST(DatacLimits, PoolIndex) {
+  std::string data;
+  for (std::uint32_t i = 0; i < 2000; ++i) data += line(0x4E00 + i, "Lo", "<compat> " + hex4(0x3400 + i) + repeat("0041", 16));
+  const std::string error = buildError(data);
+  EXPECT_NE(error.find("does not fit a signed 16-bit decomposition entry"), std::string::npos) << error;
+}
+
+// One decomposition in each of 129 BMP pages, each at a different position so no
+// two index blocks are alike: block offsets pass 32767 words.
+TEST(DatacLimits, IndexBlocks) {
+  std::string data;
+  for (std::uint32_t page = 1; page <= 129; ++page) data += line(page << 8 | page, "Lo", "<compat> 0041");
+  const std::string error = buildError(data);
+  EXPECT_NE(error.find("index blocks exceed the signed 16-bit block offsets"), std::string::npos) << error;
+}
+
+// 1720 characters whose canonical decomposition is a compatibility character with
+// an 18-unit sequence: each has both kinds, so both pool regions grow together and
+// every index still fits, but the composition trie would start beyond the reach
+// of D[0].
+TEST(DatacLimits, CompositionTrieDistance) {
+  std::string data;
+  for (std::uint32_t i = 0; i < 1720; ++i) data += line(0x4E00 + i, "Lo", hex4(0xA000 + i));
+  for (std::uint32_t i = 0; i < 1720; ++i) data += line(0xA000 + i, "Lo", "<compat> " + hex4(0x3400 + i) + repeat("0041", 17));
+  const std::string error = buildError(data);
+  EXPECT_NE(error.find("before the composition trie; D[0] reaches at most 65535"), std::string::npos) << error;
+}
+
+// ---- Definition files ------------------------------------------------------------------
+
+TEST(DatacLimits, DefinitionsNameWhatTheyLack) {
+  const std::string unicode = line(0x41, "Lu");
+  struct Case {
+    const char *file, *text, *message;
+  };
+  const Case cases[] = {
+      {"languages.txt", "UNIVERSAL 2 NOWHERE UTF-16 0 0\n", "territory NOWHERE is not in territories.txt"},
+      {"languages.txt", "UNIVERSAL 2 WORLD KOI 0 0\n", "character set KOI is not in charsets.txt"},
+      {"languages.txt", "BAD_NAME 2 WORLD UTF-16 0 0\n", "must be upper-case letters"},
+      {"charsets.txt", "2001 UTF-16 unicode\n", "must have id 2000"},
+      {"charsets.txt", "1 ASCII single-byte\n", "needs map=FILE"},
+  };
+  for (const Case &c : cases) {
+    const std::string error = buildError(unicode, [&](const SyntheticData &d) { d.write(c.file, c.text); });
+    EXPECT_NE(error.find(c.message), std::string::npos) << c.file << ": " << error;
+  }
+}
+
+} // namespace

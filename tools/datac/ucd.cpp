@@ -1,0 +1,240 @@
+// tools/datac/ucd.cpp: reading the Unicode Character Database files the character
+// data object is built from (UnicodeData.txt and EastAsianWidth.txt), and the full
+// decompositions derived from them. A malformed line stops the build naming the
+// file and the line.
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "datac.h"
+
+namespace datac {
+
+void fail(const std::string &message) { throw DatacError(message); }
+
+std::string codePointName(std::uint32_t cp) {
+  char text[16];
+  std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(cp));
+  return text;
+}
+
+void appendUtf16(std::vector<std::uint16_t> &units, std::uint32_t cp) {
+  if (cp <= 0xFFFF) {
+    units.push_back(static_cast<std::uint16_t>(cp));
+    return;
+  }
+  const std::uint32_t v = cp - 0x10000;
+  units.push_back(static_cast<std::uint16_t>(0xD800 | (v >> 10)));
+  units.push_back(static_cast<std::uint16_t>(0xDC00 | (v & 0x3FF)));
+}
+
+namespace {
+
+std::vector<std::string> splitFields(const std::string &line, char separator) {
+  std::vector<std::string> fields;
+  std::string field;
+  std::istringstream in(line);
+  while (std::getline(in, field, separator)) fields.push_back(field);
+  if (!line.empty() && line.back() == separator) fields.emplace_back();
+  return fields;
+}
+
+std::string trim(const std::string &text) {
+  const auto first = text.find_first_not_of(" \t\r");
+  if (first == std::string::npos) return {};
+  const auto last = text.find_last_not_of(" \t\r");
+  return text.substr(first, last - first + 1);
+}
+
+// A position in an input file, for messages.
+struct Where {
+  std::string file;
+  unsigned line;
+  [[nodiscard]] std::string operator()() const { return file + ":" + std::to_string(line) + ": "; }
+};
+
+std::uint32_t parseCodePoint(const std::string &text, const Where &where) {
+  const std::string t = trim(text);
+  if (t.empty() || t.size() > 6 || t.find_first_not_of("0123456789ABCDEFabcdef") != std::string::npos)
+    fail(where() + "bad code point '" + t + "'");
+  const std::uint32_t cp = static_cast<std::uint32_t>(std::stoul(t, nullptr, 16));
+  if (cp >= kCodePoints) fail(where() + "code point " + t + " beyond U+10FFFF");
+  return cp;
+}
+
+std::ifstream openInput(const std::filesystem::path &path) {
+  std::ifstream in(path);
+  if (!in) fail(path.string() + ": cannot be read");
+  return in;
+}
+
+// Field 8 of UnicodeData.txt: kept only when it is an integer that fits a signed
+// 32-bit number; fractions and larger values count as no numeric value.
+bool parseNumeric(const std::string &text, std::int32_t &value) {
+  const std::string t = trim(text);
+  if (t.empty() || t.find('/') != std::string::npos) return false;
+  const std::size_t digits = t[0] == '-' ? 1 : 0;
+  if (t.size() == digits || t.size() - digits > 10 ||
+      t.find_first_not_of("0123456789", digits) != std::string::npos)
+    return false;
+  const long long v = std::stoll(t);
+  if (v < INT32_MIN || v > INT32_MAX) return false;
+  value = static_cast<std::int32_t>(v);
+  return true;
+}
+
+void readUnicodeDataFile(const std::filesystem::path &path, UnicodeData &ucd) {
+  std::ifstream in = openInput(path);
+  std::string line;
+  Where where{path.filename().string(), 0};
+  std::uint32_t rangeFirst = 0;
+  bool inRange = false;
+  std::uint32_t previous = 0;
+  bool any = false;
+  while (std::getline(in, line)) {
+    ++where.line;
+    if (trim(line).empty()) continue;
+    const std::vector<std::string> f = splitFields(line, ';');
+    if (f.size() != 15) fail(where() + "expected 15 fields, found " + std::to_string(f.size()));
+    const std::uint32_t cp = parseCodePoint(f[0], where);
+    if (any && cp <= previous) fail(where() + codePointName(cp) + " is out of order");
+    any = true;
+    previous = cp;
+
+    CodePointData d;
+    d.category = categoryCode(f[2]);
+    d.combiningClass = static_cast<std::uint8_t>(std::stoul(f[3].empty() ? "0" : f[3]));
+    if (std::stoul(f[3].empty() ? "0" : f[3]) > 254) fail(where() + "combining class out of range");
+    std::string decomposition = trim(f[5]);
+    if (!decomposition.empty() && decomposition[0] == '<') {
+      d.compatibilityMapping = true;
+      const auto close = decomposition.find('>');
+      if (close == std::string::npos) fail(where() + "unterminated decomposition tag");
+      decomposition = decomposition.substr(close + 1);
+    }
+    std::istringstream parts(decomposition);
+    std::string part;
+    while (parts >> part) d.mapping.push_back(parseCodePoint(part, where));
+    if (d.compatibilityMapping && d.mapping.empty()) fail(where() + "decomposition tag without a mapping");
+    d.hasNumericValue = parseNumeric(f[8], d.numericValue);
+    if (!trim(f[12]).empty()) d.upper = parseCodePoint(f[12], where);
+    if (!trim(f[13]).empty()) d.lower = parseCodePoint(f[13], where);
+    // An empty title-case field means the title-case mapping is the upper-case one.
+    d.title = trim(f[14]).empty() ? d.upper : parseCodePoint(f[14], where);
+
+    const std::string &name = f[1];
+    const bool first = name.size() > 8 && name.compare(name.size() - 8, 8, ", First>") == 0;
+    const bool last = name.size() > 7 && name.compare(name.size() - 7, 7, ", Last>") == 0;
+    if (last) {
+      if (!inRange) fail(where() + "range end without a start");
+      for (std::uint32_t c = rangeFirst; c <= cp; ++c) ucd.points[c] = d;
+      inRange = false;
+      continue;
+    }
+    if (inRange) fail(where() + "range start without an end");
+    if (first) {
+      rangeFirst = cp;
+      inRange = true;
+    }
+    ucd.points[cp] = d;
+  }
+  if (inRange) fail(where() + "range start without an end");
+  if (!any) fail(where.file + ": no code points");
+}
+
+// EastAsianWidth.txt: only code points listed in the file get a width class; the
+// file's own defaults (in its comments) are not applied.
+void readEastAsianWidth(const std::filesystem::path &path, UnicodeData &ucd) {
+  std::ifstream in = openInput(path);
+  std::string line;
+  Where where{path.filename().string(), 0};
+  while (std::getline(in, line)) {
+    ++where.line;
+    if (where.line == 1) {
+      // "# EastAsianWidth-15.0.0.txt": the one place the Unicode version is read from.
+      const auto dash = line.find('-');
+      const auto dot = line.rfind(".txt");
+      if (line.rfind("# EastAsianWidth-", 0) != 0 || dash == std::string::npos || dot == std::string::npos ||
+          dot <= dash + 1)
+        fail(where() + "first line does not name the file and its Unicode version");
+      ucd.version = line.substr(dash + 1, dot - dash - 1);
+    }
+    const std::string content = trim(line.substr(0, line.find('#')));
+    if (content.empty()) continue;
+    const std::vector<std::string> f = splitFields(content, ';');
+    if (f.size() != 2) fail(where() + "expected 'range;width'");
+    const std::string range = trim(f[0]);
+    const auto dots = range.find("..");
+    const std::uint32_t first = parseCodePoint(range.substr(0, dots), where);
+    const std::uint32_t last = dots == std::string::npos ? first : parseCodePoint(range.substr(dots + 2), where);
+    if (last < first) fail(where() + "empty range");
+    const std::string width = trim(f[1]);
+    std::uint8_t widthClass = 0;
+    if (width == "W" || width == "F")
+      widthClass = 2;
+    else if (width == "Na" || width == "H" || width == "N")
+      widthClass = 1;
+    else if (width == "A")
+      widthClass = 3;
+    else
+      fail(where() + "unknown East Asian width '" + width + "'");
+    for (std::uint32_t c = first; c <= last; ++c) ucd.points[c].widthClass = widthClass;
+  }
+  if (ucd.version.empty()) fail(where.file + ": empty file");
+}
+
+void appendHangul(std::vector<std::uint32_t> &out, std::uint32_t syllable) {
+  constexpr std::uint32_t kL = 0x1100, kV = 0x1161, kT = 0x11A7, kTCount = 28, kNCount = 588;
+  const std::uint32_t s = syllable - kHangulFirst;
+  out.push_back(kL + s / kNCount);
+  out.push_back(kV + (s % kNCount) / kTCount);
+  if (s % kTCount != 0) out.push_back(kT + s % kTCount);
+}
+
+void expand(const UnicodeData &ucd, std::uint32_t cp, bool compatibility, std::vector<std::uint32_t> &out,
+            unsigned depth) {
+  if (depth > 32) fail(codePointName(cp) + ": decomposition mappings form a cycle");
+  if (cp >= kHangulFirst && cp <= kHangulLast) {
+    appendHangul(out, cp);
+    return;
+  }
+  const CodePointData &d = ucd.points[cp];
+  if (d.mapping.empty() || (d.compatibilityMapping && !compatibility)) {
+    out.push_back(cp);
+    return;
+  }
+  for (std::uint32_t m : d.mapping) expand(ucd, m, compatibility, out, depth + 1);
+}
+
+} // namespace
+
+std::uint8_t categoryCode(const std::string &name) {
+  static const std::map<std::string, std::uint8_t> codes = {
+      {"Cn", 0},  {"Mn", 1},  {"Mc", 2},  {"Me", 3},  {"Nd", 4},  {"Nl", 5},  {"No", 6},  {"Zs", 7},
+      {"Zl", 8},  {"Zp", 9},  {"Cc", 10}, {"Cf", 11}, {"Cs", 12}, {"Co", 13}, {"Lu", 14}, {"Ll", 15},
+      {"Lt", 16}, {"Lm", 17}, {"Lo", 18}, {"Pc", 19}, {"Pd", 20}, {"Ps", 21}, {"Pe", 22}, {"Po", 23},
+      {"Sm", 24}, {"Sc", 25}, {"Sk", 26}, {"So", 27}, {"Pi", 28}, {"Pf", 29}};
+  const auto found = codes.find(name);
+  if (found == codes.end()) fail("unknown general category '" + name + "'");
+  return found->second;
+}
+
+UnicodeData readUnicodeData(const std::filesystem::path &dataDir) {
+  UnicodeData ucd;
+  ucd.points.resize(kCodePoints);
+  readUnicodeDataFile(dataDir / "unicode" / "UnicodeData.txt", ucd);
+  readEastAsianWidth(dataDir / "unicode" / "EastAsianWidth.txt", ucd);
+  ucd.inputs = {"unicode/UnicodeData.txt", "unicode/EastAsianWidth.txt"};
+  return ucd;
+}
+
+std::vector<std::uint32_t> fullDecomposition(const UnicodeData &ucd, std::uint32_t cp, bool compatibility) {
+  if (cp >= kHangulFirst && cp <= kHangulLast) return {};
+  const CodePointData &d = ucd.points[cp];
+  if (d.mapping.empty() || (d.compatibilityMapping && !compatibility)) return {};
+  std::vector<std::uint32_t> out;
+  for (std::uint32_t m : d.mapping) expand(ucd, m, compatibility, out, 1);
+  return out;
+}
+
+} // namespace datac
