@@ -1,0 +1,219 @@
+// cli/cliText.cpp: strict UTF-8 decoding into UTF-16 with the tool's backslash
+// escapes, and the UTF-8 and hexadecimal output the commands print.
+// A decoding error always names the first byte of the sequence or escape at fault.
+#include "cli/cliText.h"
+
+#include <cstdio>
+
+namespace lxucli {
+
+namespace {
+
+[[nodiscard]] std::string hexByte(unsigned char b) {
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "0x%02X", static_cast<unsigned>(b));
+  return buf;
+}
+
+[[nodiscard]] bool isContinuation(unsigned char b) noexcept { return (b & 0xC0) == 0x80; }
+
+[[nodiscard]] int hexValue(char c) noexcept {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// Appends the code point cp (at most 0x10FFFF; a surrogate value stays one unit).
+void appendUnits(Units& out, std::uint32_t cp) {
+  if (cp <= 0xFFFF) {
+    out.push_back(static_cast<std::uint16_t>(cp));
+  } else {
+    const std::uint32_t v = cp - 0x10000;
+    out.push_back(static_cast<std::uint16_t>(0xD800 | (v >> 10)));
+    out.push_back(static_cast<std::uint16_t>(0xDC00 | (v & 0x3FF)));
+  }
+}
+
+// Reads the escape that starts with the backslash at bytes[at]. On success
+// appends its units and returns the number of bytes it spans; on failure returns
+// 0 and fills err.
+[[nodiscard]] std::size_t decodeEscape(std::string_view bytes, std::size_t at, Units& out, DecodeError& err) {
+  err.byteOffset = at;
+  if (at + 1 >= bytes.size()) {
+    err.reason = "backslash at the end of the text (write \\\\ for a backslash)";
+    return 0;
+  }
+  const char kind = bytes[at + 1];
+  if (kind == '\\') {
+    out.push_back('\\');
+    return 2;
+  }
+  if (kind == 'u') {
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < 4; ++i) {
+      const int h = at + 2 + i < bytes.size() ? hexValue(bytes[at + 2 + i]) : -1;
+      if (h < 0) {
+        err.reason = "escape \\u needs exactly four hex digits";
+        return 0;
+      }
+      value = value * 16 + static_cast<std::uint32_t>(h);
+    }
+    out.push_back(static_cast<std::uint16_t>(value));
+    return 6;
+  }
+  if (kind == 'U') {
+    if (at + 2 >= bytes.size() || bytes[at + 2] != '{') {
+      err.reason = "escape \\U needs braces, as in \\U{1F600}";
+      return 0;
+    }
+    std::uint32_t value = 0;
+    std::size_t digits = 0;
+    std::size_t i = at + 3;
+    while (i < bytes.size() && hexValue(bytes[i]) >= 0) {
+      if (++digits > 6) break;
+      value = value * 16 + static_cast<std::uint32_t>(hexValue(bytes[i]));
+      ++i;
+    }
+    if (digits == 0 || digits > 6 || i >= bytes.size() || bytes[i] != '}') {
+      err.reason = "escape \\U{...} needs one to six hex digits and a closing brace";
+      return 0;
+    }
+    if (value > 0x10FFFF) {
+      err.reason = "escape \\U{...} is above 10FFFF";
+      return 0;
+    }
+    appendUnits(out, value);
+    return i + 1 - at;
+  }
+  err.reason = "unknown escape \\" + std::string(1, kind) + " (known: \\uXXXX, \\U{H..}, \\\\)";
+  return 0;
+}
+
+// Reads the UTF-8 sequence that starts at bytes[at]. On success appends its
+// units and returns its length in bytes; on failure returns 0 and fills err.
+[[nodiscard]] std::size_t decodeSequence(std::string_view bytes, std::size_t at, Units& out, DecodeError& err) {
+  const auto lead = static_cast<unsigned char>(bytes[at]);
+  err.byteOffset = at;
+  if (lead < 0x80) {
+    out.push_back(lead);
+    return 1;
+  }
+  if (isContinuation(lead)) {
+    err.reason = "stray continuation byte " + hexByte(lead);
+    return 0;
+  }
+  if (lead == 0xC0 || lead == 0xC1) {
+    err.reason = "overlong encoding (lead byte " + hexByte(lead) + ")";
+    return 0;
+  }
+  if (lead > 0xF4) {
+    err.reason = "byte " + hexByte(lead) + " never appears in UTF-8";
+    return 0;
+  }
+  const std::size_t length = lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+  std::uint32_t cp = lead & (lead < 0xE0 ? 0x1F : lead < 0xF0 ? 0x0F : 0x07);
+  for (std::size_t i = 1; i < length; ++i) {
+    if (at + i >= bytes.size()) {
+      err.reason = "truncated sequence: the text ends after lead byte " + hexByte(lead);
+      return 0;
+    }
+    const auto b = static_cast<unsigned char>(bytes[at + i]);
+    if (!isContinuation(b)) {
+      err.reason = "truncated sequence: lead byte " + hexByte(lead) + " is followed by " + hexByte(b);
+      return 0;
+    }
+    cp = (cp << 6) | (b & 0x3F);
+  }
+  static constexpr std::uint32_t kSmallest[5] = {0, 0, 0x80, 0x800, 0x10000};
+  if (cp < kSmallest[length]) {
+    err.reason = "overlong encoding of " + formatCodePoint(cp);
+    return 0;
+  }
+  if (cp >= 0xD800 && cp <= 0xDFFF) {
+    err.reason = "encoded surrogate " + formatCodePoint(cp) + " (use the escape \\u" + formatUnit(static_cast<std::uint16_t>(cp)) +
+                 " with --escapes)";
+    return 0;
+  }
+  if (cp > 0x10FFFF) {
+    err.reason = "value above U+10FFFF";
+    return 0;
+  }
+  appendUnits(out, cp);
+  return length;
+}
+
+} // namespace
+
+bool decodeText(std::string_view bytes, bool escapes, Units& out, DecodeError& err) {
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    const std::size_t used = (escapes && bytes[at] == '\\') ? decodeEscape(bytes, at, out, err)
+                                                            : decodeSequence(bytes, at, out, err);
+    if (used == 0) return false;
+    at += used;
+  }
+  return true;
+}
+
+void appendUtf8(std::string& out, std::uint32_t cp) {
+  if ((cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) cp = 0xFFFD;
+  if (cp < 0x80) {
+    out.push_back(static_cast<char>(cp));
+  } else if (cp < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else if (cp < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  }
+}
+
+std::string formatCodePoint(std::uint32_t cp) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "U+%04X", static_cast<unsigned>(cp));
+  return buf;
+}
+
+std::string formatUnit(std::uint16_t unit) {
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "%04X", static_cast<unsigned>(unit));
+  return buf;
+}
+
+CharAt charAt(const Units& units, std::size_t index) {
+  CharAt c;
+  const std::uint16_t u = units[index];
+  c.codePoint = u;
+  c.packed = u;
+  if (u >= 0xD800 && u <= 0xDBFF && index + 1 < units.size() && units[index + 1] >= 0xDC00 &&
+      units[index + 1] <= 0xDFFF) {
+    const std::uint16_t low = units[index + 1];
+    c.codePoint = 0x10000 + ((static_cast<std::uint32_t>(u - 0xD800) << 10) | (low - 0xDC00u));
+    c.packed = (static_cast<std::uint32_t>(u) << 16) | low;
+    c.units = 2;
+  } else if (u >= 0xD800 && u <= 0xDFFF) {
+    c.loneSurrogate = true;
+  }
+  return c;
+}
+
+bool parseUint32(std::string_view text, std::uint32_t& value) {
+  if (text.empty()) return false;
+  std::uint64_t v = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + static_cast<std::uint64_t>(c - '0');
+    if (v > 0xFFFFFFFFu) return false;
+  }
+  value = static_cast<std::uint32_t>(v);
+  return true;
+}
+
+} // namespace lxucli
