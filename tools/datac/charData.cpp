@@ -230,6 +230,8 @@ DecompositionArea buildDecompositionArea(const UnicodeData &ucd) {
     const std::vector<std::uint32_t> canonical = fullDecomposition(ucd, cp, false);
     const std::vector<std::uint32_t> compatibility = fullDecomposition(ucd, cp, true);
     if (canonical.empty() && compatibility.empty()) continue;
+    // The XML name classes test for a compatibility character only from U+00A0 on.
+    if (cp < 0xA0) fail(codePointName(cp) + ": a decomposition below U+00A0, where the library never looks for one");
     Decomposition d{cp, sequenceUnits(canonical, cp, "canonical"), sequenceUnits(compatibility, cp, "compatibility")};
     if (canonical.empty())
       compatibilityOnly.push_back(std::move(d));

@@ -81,18 +81,18 @@ TEST(DatacLimits, SequenceUnits) {
     bool fails;
   };
   const Case cases[] = {
-      {"20 BMP units", line(0x41, "Lu", "<compat>" + repeat("0042", 20)) + line(0x42, "Lu"), false},
-      {"21 BMP units", line(0x41, "Lu", "<compat>" + repeat("0042", 21)) + line(0x42, "Lu"), true},
+      {"20 BMP units", line(0x42, "Lu") + line(0x4E00, "Lo", "<compat>" + repeat("0042", 20)), false},
+      {"21 BMP units", line(0x42, "Lu") + line(0x4E00, "Lo", "<compat>" + repeat("0042", 21)), true},
       // 11 mapped characters, each canonically 2 units: 22 only after expansion.
-      {"22 units after expansion", line(0x41, "Lu", repeat("0042", 11)) + line(0x42, "Lu", "0043 0301") +
-                                        line(0x43, "Lu") + line(0x301, "Mn", "", 230), true},
-      {"10 supplementary characters", line(0x41, "Lu", "<font>" + repeat("1D400", 10)) + line(0x1D400, "Lu"), false},
-      {"11 supplementary characters", line(0x41, "Lu", "<font>" + repeat("1D400", 11)) + line(0x1D400, "Lu"), true},
+      {"22 units after expansion", line(0x43, "Lu") + line(0xC0, "Lu", "0043 0301") + line(0x301, "Mn", "", 230) +
+                                        line(0x4E00, "Lo", repeat("00C0", 11)), true},
+      {"10 supplementary characters", line(0x4E00, "Lo", "<font>" + repeat("1D400", 10)) + line(0x1D400, "Lu"), false},
+      {"11 supplementary characters", line(0x4E00, "Lo", "<font>" + repeat("1D400", 11)) + line(0x1D400, "Lu"), true},
   };
   for (const Case &c : cases) {
     const std::string error = buildError(c.data);
     if (c.fails) {
-      EXPECT_NE(error.find("U+0041"), std::string::npos) << c.what << ": " << error;
+      EXPECT_NE(error.find("U+4E00"), std::string::npos) << c.what << ": " << error;
       EXPECT_NE(error.find("limit is 20 units"), std::string::npos) << c.what << ": " << error;
     } else {
       EXPECT_EQ(error, "") << c.what;
@@ -144,6 +144,13 @@ TEST(DatacLimits, CompositionTrieDistance) {
   for (std::uint32_t i = 0; i < 1720; ++i) data += line(0xA000 + i, "Lo", "<compat> " + hex4(0x3400 + i) + repeat("0041", 17));
   const std::string error = buildError(data);
   EXPECT_NE(error.find("before the composition trie; D[0] reaches at most 65535"), std::string::npos) << error;
+}
+
+// The library looks for compatibility decompositions only from U+00A0 on.
+TEST(DatacLimits, NoDecompositionBelowNoBreakSpace) {
+  EXPECT_EQ(buildError(line(0x20, "Zs") + line(0xA0, "Zs", "<noBreak> 0020")), "");
+  const std::string error = buildError(line(0x20, "Zs") + line(0x9F, "Cc", "<compat> 0020"));
+  EXPECT_NE(error.find("U+009F: a decomposition below U+00A0"), std::string::npos) << error;
 }
 
 // ---- Definition files ------------------------------------------------------------------
