@@ -1,9 +1,7 @@
-// tools/datac/charData.cpp: builds the character data object of the UTF-16
-// character set: Latin-1 arrays, the property and case value tries, the case,
-// combining-class and numeric pair tables, and the decomposition area with room
-// for the composition trie behind it. Layout constants come from nlsCharData.h,
-// which the runtime readers include too; every limit of that layout is checked
-// here and a broken one stops the build.
+// tools/datac/charData.cpp: builds the character data object of the UTF-16 set:
+// Latin-1 arrays, property and case tries, the case, combining-class and numeric
+// pair tables, and the decomposition area with room for the composition trie.
+// Every limit of the layout (nlsCharData.h) is checked and a broken one stops the build.
 #include <algorithm>
 #include <map>
 

@@ -1,9 +1,7 @@
-// tools/datac/check.cpp: re-reads a built object the way the runtime does and
-// compares every table with the data it came from. The lookups here follow the
-// object layout on their own, without the builder's code, and every read is
-// bounds-checked, so a wrong offset shows as a fault instead of a crash. The
-// expected values are derived afresh from the parsed Unicode files: full
-// decompositions by repeated substitution rather than by the builder's recursion.
+// tools/datac/check.cpp: re-reads a built object with bounds-checked lookups of its
+// own (not the builder's code) and compares every table, for every code point, with
+// values derived afresh from the Unicode files (full decompositions by repeated
+// substitution rather than the builder's recursion).
 #include <algorithm>
 #include <cstdio>
 #include <set>

@@ -1,8 +1,7 @@
-// tools/datac/datac.h: what the parts of the data compiler share: the reading of
-// the Unicode Character Database and of the definition files under data/, the
-// object builders, the embedded-source writer and the check of a built object.
-// Every limit the runtime relies on is checked here, and a broken one stops the
-// build through DatacError with a message that names the limit.
+// tools/datac/datac.h: what the parts of the data compiler share: reading the Unicode
+// files and the definition files under data/, the object builders, the embedded
+// source writer and the check of a built object. A bad input or a broken layout
+// limit stops the build through DatacError, with a message naming it.
 #ifndef DATAC_DATAC_H
 #define DATAC_DATAC_H
 

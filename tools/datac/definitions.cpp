@@ -1,8 +1,7 @@
-// tools/datac/definitions.cpp: reading the definition files under data/: the
-// character sets (charsets.txt and the byte mapping files it names), the
-// languages (languages.txt) and the territories (territories.txt). Every file is
-// whitespace-separated columns, '#' starting a comment; every name one file uses
-// must be defined by another, and names and ids are unique.
+// tools/datac/definitions.cpp: reading data/charsets.txt (and the byte mapping files
+// it names), data/languages.txt and data/territories.txt: whitespace-separated
+// columns, '#' starting a comment. Names and ids are unique, and every name one file
+// uses must be defined by another.
 #include <fstream>
 #include <set>
 #include <sstream>

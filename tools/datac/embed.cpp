@@ -1,8 +1,7 @@
-// tools/datac/embed.cpp: writes the C++ source that embeds every built object and
-// the language and territory catalogue, defining exactly the arrays that
-// nlsCatalogue.h declares. Object bytes go out as one string literal per object
-// (3-digit octal escapes for unprintable bytes), which g++ compiles in a moment
-// even for a megabyte object. The output depends on the inputs only.
+// tools/datac/embed.cpp: writes the C++ source that embeds the built objects and
+// defines exactly the catalogue arrays nlsCatalogue.h declares. Each object is one
+// string literal with 3-digit octal escapes, which g++ compiles in a moment even
+// for a megabyte object; the output depends on the inputs only.
 #include <algorithm>
 #include <cstdio>
 #include <fstream>

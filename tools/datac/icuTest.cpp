@@ -1,8 +1,7 @@
 // tools/datac/icuTest.cpp: the built character data object, read through lxu's
-// readers, against ICU (same Unicode version) for every code point: general
-// category, listed East Asian widths, combining class, simple case mappings and
-// the full canonical and compatibility decompositions. ICU is the oracle only;
-// it proves the compiler's reading of the Unicode files, ranges included.
+// readers, against ICU (the oracle only, same Unicode version) for every code point:
+// category, listed widths, combining class, simple case mappings and both full
+// decompositions. It proves the compiler's reading of the Unicode files.
 #include <gtest/gtest.h>
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>

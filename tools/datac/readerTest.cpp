@@ -1,8 +1,7 @@
 // tools/datac/readerTest.cpp: the built character data object read through lxu's
-// own in-place readers (context/lxuCharData.h), for every code point, against
-// UnicodeData.txt and EastAsianWidth.txt: proof that what the compiler writes is
-// what the library reads. Both the code point and the packed form of each
-// supplementary character are looked up.
+// own in-place readers (context/lxuCharData.h), for every code point, against the
+// Unicode files: what the compiler writes is what the library reads, with
+// supplementary characters keyed as the library keys them.
 #include <gtest/gtest.h>
 
 #include <fstream>
