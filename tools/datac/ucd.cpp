@@ -68,17 +68,14 @@ std::ifstream openInput(const std::filesystem::path &path) {
   return in;
 }
 
-// Field 8 of UnicodeData.txt: kept only when it is an integer that fits a signed
-// 32-bit number; fractions and larger values count as no numeric value.
+// Field 8 of UnicodeData.txt: kept only when it is a non-negative integer that
+// fits a signed 32-bit number (callers read a negative value as "none");
+// fractions, negative and larger values count as no numeric value.
 bool parseNumeric(const std::string &text, std::int32_t &value) {
   const std::string t = trim(text);
-  if (t.empty() || t.find('/') != std::string::npos) return false;
-  const std::size_t digits = t[0] == '-' ? 1 : 0;
-  if (t.size() == digits || t.size() - digits > 10 ||
-      t.find_first_not_of("0123456789", digits) != std::string::npos)
-    return false;
+  if (t.empty() || t.size() > 10 || t.find_first_not_of("0123456789") != std::string::npos) return false;
   const long long v = std::stoll(t);
-  if (v < INT32_MIN || v > INT32_MAX) return false;
+  if (v > INT32_MAX) return false;
   value = static_cast<std::int32_t>(v);
   return true;
 }
