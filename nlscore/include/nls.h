@@ -32,6 +32,7 @@ typedef struct nlsGlobalArea {
 /* Object kinds passed to nlsCharsetIdToIndex and nlsLoadObject. */
 #define NLS_KIND_CHARSET 2u
 #define NLS_KIND_MAPPING 4u
+#define NLS_KIND_LINGUISTIC_SORT 3u /* a language's sortId names an object of this kind */
 
 /* NLS character-set ids. */
 #define NLS_CHARSET_UTF16 2000u
@@ -157,7 +158,9 @@ NLS_API const char *nlsLastError(void);
 ** unit is written whole or not at all; *written and *position advance past what
 ** was written and consumed. Stops at the first unit outside the range or at
 ** srcLen. Returns the number of units consumed, or a negative value when it
-** stopped because the next unit's output did not fit. */
+** stopped because the next unit's output did not fit (-1 - the units consumed).
+** A null written, position or src, or a position outside 0..srcLen, consumes
+** nothing and returns 0. */
 NLS_API int32_t nlsJamoDecompose(uint16_t *dst, uint32_t *written, uint32_t dstLen,
                                  const uint16_t *src, int32_t *position, uint32_t srcLen);
 

@@ -34,6 +34,13 @@ NLS_API void nlsTestFailCall(nlsTestOp op, uint32_t nth);
 /* Calls of op since the last nlsTestReset. */
 NLS_API uint32_t nlsTestCallCount(nlsTestOp op);
 
+/* The embedded image of object index (1 .. number of catalogue objects) as the
+** library was built with it, for tests that write object files of their own:
+** *imageBytes receives its size and *fileName (either may be null) the file name
+** an object directory holds it under. Null for index 0 or an unknown index. */
+NLS_API const unsigned char *nlsTestEmbeddedObject(uint32_t index, uint32_t *imageBytes,
+                                                   const char **fileName);
+
 #ifdef __cplusplus
 }
 #endif

@@ -1,6 +1,6 @@
 // nlscore/src/nlsInternal.h: what the NLS core's own files share: the test-control
 // hook every operation starts with, the thread's last-error text, the process-wide
-// object directory and the object checker. Nothing here is exported.
+// object directory, catalogue look-ups and the object checker. Nothing here is exported.
 #ifndef NLS_INTERNAL_H
 #define NLS_INTERNAL_H
 
@@ -28,15 +28,46 @@ extern std::atomic<bool> gTestActive;
 
 // ---- Last error -------------------------------------------------------------------
 
+// Bytes of the last-error text, terminator included.
+inline constexpr std::uint32_t kErrorBytes = 512;
+
 // Replaces this thread's last-error text (printf format, truncated to fit).
 void setLastError(const char *format, ...) noexcept __attribute__((format(printf, 1, 2)));
 
+// Formats into out (bytes long, always terminated), truncating what does not fit.
+void formatText(char *out, std::uint32_t bytes, const char *format, ...) noexcept
+    __attribute__((format(printf, 3, 4)));
+
+// Replaces this thread's last-error text with text as it is.
+void setLastErrorText(const char *text) noexcept;
+
+// Empties this thread's last-error text.
+void clearLastError() noexcept;
+
 // ---- Process-wide object directory -----------------------------------------------
 
-// The directory every environment points to: objectTable has one element per
-// catalogue object plus element 0, which stays null. Created once, never freed.
-// Null only when its table could not be allocated.
+// The directory every initialised environment points to: objectTable has one
+// element per catalogue object plus element 0, which stays null; an element is
+// set once, when its object first loads. Created once, never freed. Null only
+// when its table could not be allocated.
 [[nodiscard]] nlsObjectDirectory *processDirectory() noexcept;
+
+// A directory with no objects (one null element), which an environment points to
+// while it is not initialised, so that a reader of its table finds nothing
+// instead of stray memory.
+[[nodiscard]] const nlsObjectDirectory *emptyDirectory() noexcept;
+
+// ---- Catalogue ----------------------------------------------------------------------
+
+// The catalogue entry of object index, null for 0 or an index past the catalogue.
+[[nodiscard]] const catalogue::EmbeddedObject *objectEntry(std::uint32_t index) noexcept;
+
+// The object index of the object of kind and id, 0 when the catalogue has none.
+[[nodiscard]] std::uint32_t findObject(std::uint32_t kind, std::uint32_t id) noexcept;
+
+// Loads object index of kind into the process directory (once per process) and
+// returns its image, or null with the last-error text set. No test control.
+[[nodiscard]] const unsigned char *loadObject(std::uint32_t index, std::uint32_t kind) noexcept;
 
 // ---- Object checks ------------------------------------------------------------------
 

@@ -1,0 +1,94 @@
+// nlscore/src/nlsUnicode.cpp: the Unicode services lxu takes from the NLS core:
+// Hangul syllable decomposition into conjoining jamo, and the XML PubidChar table.
+#include "nlsInternal.h"
+
+namespace nls {
+namespace {
+
+// Hangul syllable arithmetic (Unicode chapter 3.12): S = SBase + (L * VCount + V) * TCount + T.
+inline constexpr std::uint32_t kSyllableBase = 0xAC00;
+inline constexpr std::uint32_t kSyllableLast = 0xD7A3;
+inline constexpr std::uint32_t kLeadingBase = 0x1100;
+inline constexpr std::uint32_t kVowelBase = 0x1161;
+inline constexpr std::uint32_t kTrailingBase = 0x11A7; // T = 0 means no trailing consonant
+inline constexpr std::uint32_t kVowelCount = 21;
+inline constexpr std::uint32_t kTrailingCount = 28;
+// The run the operation consumes: the syllables and the units after them up to
+// the end of the surrogate-free block (0xD7A4..0xD7FF are copied unchanged).
+inline constexpr std::uint32_t kRunLast = 0xD7FF;
+
+static_assert(kSyllableBase + 19 * kVowelCount * kTrailingCount - 1 == kSyllableLast);
+
+// Writes the jamo of syllable s (or s itself outside the syllables) to out and
+// returns how many units that is: 1, 2 or 3.
+[[nodiscard]] std::uint32_t decomposeUnit(std::uint32_t s, std::uint16_t out[3]) noexcept {
+  if (s > kSyllableLast) {
+    out[0] = static_cast<std::uint16_t>(s);
+    return 1;
+  }
+  const std::uint32_t index = s - kSyllableBase;
+  out[0] = static_cast<std::uint16_t>(kLeadingBase + index / (kVowelCount * kTrailingCount));
+  out[1] = static_cast<std::uint16_t>(kVowelBase + (index % (kVowelCount * kTrailingCount)) / kTrailingCount);
+  const std::uint32_t trailing = index % kTrailingCount;
+  if (trailing == 0) return 2;
+  out[2] = static_cast<std::uint16_t>(kTrailingBase + trailing);
+  return 3;
+}
+
+} // namespace
+} // namespace nls
+
+using namespace nls;
+
+extern "C" {
+
+NLS_API int32_t nlsJamoDecompose(uint16_t *dst, uint32_t *written, uint32_t dstLen, const uint16_t *src,
+                                 int32_t *position, uint32_t srcLen) {
+  if (failByTest(NLS_TEST_JAMO_DECOMPOSE)) return -1;
+  if (written == nullptr || position == nullptr || src == nullptr) return 0;
+  if (*position < 0 || static_cast<std::uint32_t>(*position) > srcLen) return 0;
+
+  std::uint32_t at = static_cast<std::uint32_t>(*position);
+  std::uint32_t out = *written;
+  std::int32_t consumed = 0;
+  int32_t result = 0;
+  while (at < srcLen && src[at] >= kSyllableBase && src[at] <= kRunLast && consumed < INT32_MAX - 1) {
+    std::uint16_t units[3];
+    const std::uint32_t count = decomposeUnit(src[at], units);
+    // Room is checked before anything of the unit is written: all or nothing.
+    if (dst == nullptr || out > dstLen || dstLen - out < count) {
+      result = -1 - consumed;
+      break;
+    }
+    for (std::uint32_t i = 0; i < count; ++i) dst[out + i] = units[i];
+    out += count;
+    ++at;
+    ++consumed;
+    result = consumed;
+  }
+  *written = out;
+  *position = static_cast<std::int32_t>(at);
+  return result;
+}
+
+// XML 1.0 production [13] PubidChar ::= #x20 | #xD | #xA | [a-zA-Z0-9] | [-'()+,./:=?;!*#@$_%]
+const uint8_t nlsXmlPubidCharTable[0x7B] = {
+    // 0x00..0x0F: LF and CR
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 1, 0, 0,
+    // 0x10..0x1F
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    // 0x20..0x2F: space ! " # $ % & ' ( ) * + , - . /  (not " and &)
+    1, 1, 0, 1, 1, 1, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1,
+    // 0x30..0x3F: 0-9 : ; < = > ?  (not < and >)
+    1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 1, 0, 1,
+    // 0x40..0x4F: @ A-O
+    1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
+    // 0x50..0x5F: P-Z [ \ ] ^ _  (only _ of the brackets and signs)
+    1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 1,
+    // 0x60..0x6F: ` a-o
+    0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
+    // 0x70..0x7A: p-z
+    1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
+};
+
+} // extern "C"
