@@ -2,6 +2,7 @@
 # LIBRARY = path of the shared library). Fails on any defined symbol that is not an
 # interface function, and on any imported allocator: lxu allocates only through
 # the callbacks of the NLS global area.
+cmake_minimum_required(VERSION 3.25)
 if(NOT LIBRARY)
   message(FATAL_ERROR "pass -DLIBRARY=<path of liblxu>")
 endif()
