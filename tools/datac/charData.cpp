@@ -211,6 +211,8 @@ private:
 // The composition trie that D[0] leads to: the root state and its 256 cells, all
 // empty, so that no sequence composes. C[0] = N = 1: every non-zero value would
 // be a final record.
+// TODO: build the composites. Until then composition leaves text decomposed,
+// which is safe: every read of the trie stays inside these 513 words.
 std::vector<std::uint16_t> compositionTrie() {
   std::vector<std::uint16_t> trie(1 + 2 * 256, 0);
   trie[0] = 1;
