@@ -42,7 +42,7 @@ constexpr std::uint32_t kCategoryPrivateUse = 13, kCategoryLineSeparator = 8, kC
 constexpr std::uint32_t kCategoryUnassigned = 0;
 
 // The width the labels are padded to, so that values line up.
-constexpr std::size_t kLabelColumns = 16;
+constexpr std::size_t kLabelColumns = 17;
 constexpr std::size_t kLineColumns = 79;
 
 [[nodiscard]] std::string label(const char* name) {
@@ -55,8 +55,8 @@ constexpr std::size_t kLineColumns = 79;
 // The character itself for display, or "" when printing it would disturb the
 // terminal or show nothing (controls, format characters, separators, surrogates,
 // private use, unassigned). A mark is shown on a dotted circle.
-[[nodiscard]] std::string glyph(const lxuContext* ctx, std::uint32_t cp) {
-  const std::uint32_t category = lxu4Property(const_cast<lxuContext*>(ctx), cp) & 0x3F;
+[[nodiscard]] std::string glyph(lxuContext* ctx, std::uint32_t cp) {
+  const std::uint32_t category = lxu4Property(ctx, cp) & 0x3F;
   switch (category) {
   case kCategoryControl: case kCategoryFormat: case kCategorySurrogate: case kCategoryPrivateUse:
   case kCategoryLineSeparator: case kCategoryParagraphSeparator: case kCategoryUnassigned:

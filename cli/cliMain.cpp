@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "cli/cliCommand.h"
 #include "nls.h"
@@ -36,7 +37,8 @@ void printOut(std::string_view text) { std::fwrite(text.data(), 1, text.size(), 
 bool decodeArgument(const Session& session, std::string_view what, std::string_view bytes, Units& out) {
   DecodeError err;
   if (decodeText(bytes, session.escapes, out, err)) return true;
-  printError(std::string(what) + " is not valid text: byte " + std::to_string(err.byteOffset) + ": " + err.reason);
+  printError(std::string(err.inEscape ? "bad escape in " : "invalid UTF-8 in ") + std::string(what) + " at byte " +
+             std::to_string(err.byteOffset) + ": " + err.reason);
   return false;
 }
 
@@ -145,7 +147,7 @@ const std::vector<Command>& commandTable() {
        "Exit code 4 when the language is unknown or its character data cannot be\n"
        "loaded, with the reason.\n"
        "\n"
-       "Example: lxu --lang AMERICAN_AMERICA.UTF8 lang\n",
+       "Example: lxu --lang UNIVERSAL_WORLD.UTF-16 lang\n",
        {}, {}, 0, 0, runLang},
       {"help", "help [COMMAND]", "general help, or the help of one command", "", {}, {}, 0, 1, runHelpCommand},
   };
@@ -287,24 +289,45 @@ struct GlobalOptions {
   return true;
 }
 
+// After lxuGetCtx failed: true when the NLS core can build the language on its
+// own, so that what failed is loading the character data object.
+[[nodiscard]] bool languageBuildsWithoutCharacterData(const char* spec) {
+  std::uint32_t status = 0;
+  void* global = nlsInitGlobal(nullptr, 1, &status);
+  if (global == nullptr) return false;
+  alignas(std::max_align_t) unsigned char envBlock[NLS_ENV_BYTES];
+  alignas(std::max_align_t) unsigned char handleBlock[NLS_LANG_HANDLE_BYTES];
+  nlsEnv* env = ::new (envBlock) nlsEnv;
+  if (nlsInitEnv(env, global, nullptr, 0) == 0) return false;
+  nlsLangHandle* handle = ::new (handleBlock) nlsLangHandle;
+  const bool built = (spec != nullptr ? nlsLangFromName(spec, 0, handle, 0, env)
+                                      : nlsLangFromEnvironment(handle, 0, env)) != nullptr;
+  (void)nlsTermEnv(env);
+  return built;
+}
+
 // Creates the context of the session's language and checks that its character
 // data object is bound. On failure prints why and returns null.
 [[nodiscard]] lxuContext* openContext(const Session& session) {
   const char* spec = session.languageSpec.empty() ? nullptr : session.languageSpec.c_str();
   std::string which;
   if (spec != nullptr) {
-    which = "\"" + session.languageSpec + "\"";
+    which = "the language \"" + session.languageSpec + "\"";
   } else {
     const char* fromEnv = std::getenv(NLS_LANGUAGE_VARIABLE);
     which = (fromEnv != nullptr && fromEnv[0] != '\0')
-                ? "\"" + std::string(fromEnv) + "\" (from " NLS_LANGUAGE_VARIABLE ")"
+                ? "the language \"" + std::string(fromEnv) + "\" (from " NLS_LANGUAGE_VARIABLE ")"
                 : std::string("the default language");
   }
   lxuContext* ctx = lxuGetCtx(nullptr, nullptr, spec);
   if (ctx == nullptr) {
-    const char* reason = nlsLastError();
-    printError("cannot set up the language " + which + ": " +
-               (reason != nullptr && reason[0] != '\0' ? reason : "the NLS core gave no reason"));
+    const char* last = nlsLastError();
+    const std::string reason = last != nullptr && last[0] != '\0' ? last : "the NLS core gave no reason";
+    if (languageBuildsWithoutCharacterData(spec)) {
+      printError(which + " has no character data: " + reason);
+    } else {
+      printError("cannot set up " + which + ": " + reason);
+    }
     return nullptr;
   }
   const nlsEnv* env = ctx->environment;
@@ -313,8 +336,8 @@ struct GlobalOptions {
                      index < env->objectDirectory->objectCount &&
                      env->objectDirectory->objectTable[index] != nullptr;
   if (!bound) {
-    printError("the language " + which + " has no character data: the context names object index " +
-               std::to_string(index) + ", which is not loaded");
+    printError(which + " has no character data: the context names object index " + std::to_string(index) +
+               ", which is not loaded");
     (void)lxuFreCtx(nullptr, ctx);
     return nullptr;
   }
@@ -327,7 +350,6 @@ const std::vector<Command>& commands() { return commandTable(); }
 
 int runLang(const Session& session, const CommandLine&) {
   const lxuContext* ctx = session.ctx;
-  const nlsEnv* env = ctx->environment;
   char buf[512];
   std::string text;
   const char* fromEnv = std::getenv(NLS_LANGUAGE_VARIABLE);
@@ -354,7 +376,6 @@ int runLang(const Session& session, const CommandLine&) {
                   static_cast<unsigned>(ctx->collationIndex), static_cast<unsigned>(ctx->sortFlags));
   }
   text += buf;
-  (void)env;
   printOut(text);
   return kExitOk;
 }
@@ -400,7 +421,7 @@ int main(int argc, char** argv) {
   session.escapes = global.escapes;
   session.languageSpec = global.lang;
   if (global.haveLang && global.lang.empty()) {
-    printError("--lang needs a language, as in --lang AMERICAN_AMERICA.UTF8");
+    printError("--lang needs a language, as in --lang AMERICAN_AMERICA.US7ASCII");
     return kExitUsage;
   }
   session.ctx = openContext(session);

@@ -80,34 +80,40 @@ namespace {
 }
 
 // CHAR of the find command: "U+XXXX" (one to six hex digits), or text of exactly
-// one character (a pair or a single unit). Returns false after printing why not.
-[[nodiscard]] bool parseSoughtCharacter(const Session& session, const std::string& arg, std::uint32_t& ch) {
+// one character (a pair or a single unit). Returns kExitOk, or after printing
+// why not kExitBadInput for text that does not decode and kExitUsage otherwise.
+[[nodiscard]] int parseSoughtCharacter(const Session& session, const std::string& arg, std::uint32_t& ch) {
   if (arg.size() > 2 && arg.size() <= 8 && (arg[0] == 'U' || arg[0] == 'u') && arg[1] == '+') {
     std::uint32_t v = 0;
     bool hex = true;
     for (std::size_t i = 2; i < arg.size() && hex; ++i) {
       const char d = arg[i];
-      const int h = (d >= '0' && d <= '9') ? d - '0' : (d >= 'a' && d <= 'f') ? d - 'a' + 10 : (d >= 'A' && d <= 'F') ? d - 'A' + 10 : -1;
+      const int h = (d >= '0' && d <= '9')   ? d - '0'
+                    : (d >= 'a' && d <= 'f') ? d - 'a' + 10
+                    : (d >= 'A' && d <= 'F') ? d - 'A' + 10
+                                             : -1;
       if (h < 0) hex = false;
       v = v * 16 + static_cast<std::uint32_t>(h);
     }
     if (hex) {
       if (v > 0x10FFFF) {
         printError("CHAR " + arg + " is above U+10FFFF");
-        return false;
+        return kExitUsage;
       }
       ch = v;
-      return true;
+      return kExitOk;
     }
   }
   Units units;
-  if (!decodeArgument(session, "CHAR", arg, units)) return false;
-  if (units.empty() || charAt(units, 0).units != units.size()) {
-    printError("CHAR must be exactly one character (or U+XXXX), not " + std::to_string(units.size()) + " units");
-    return false;
+  if (!decodeArgument(session, "CHAR", arg, units)) return kExitBadInput;
+  std::size_t characters = 0;
+  for (std::size_t i = 0; i < units.size(); i += charAt(units, i).units) ++characters;
+  if (characters != 1) {
+    printError("CHAR must be one character or U+XXXX; '" + arg + "' has " + std::to_string(characters));
+    return kExitUsage;
   }
   ch = charAt(units, 0).codePoint;
-  return true;
+  return kExitOk;
 }
 
 } // namespace
@@ -130,8 +136,9 @@ int runValidate(const Session& session, const CommandLine& line) {
     DecodeError err;
     if (!decodeText(lineBytes, session.escapes, units, err)) {
       std::fflush(stdout);
-      printError("line " + std::to_string(lineNumber) + " is not valid text: byte " + std::to_string(err.byteOffset) +
-                 " of the line (byte " + std::to_string(lineStart + err.byteOffset) + " of the input): " + err.reason);
+      printError(std::string(err.inEscape ? "bad escape" : "invalid UTF-8") + " in line " + std::to_string(lineNumber) +
+                 " at byte " + std::to_string(err.byteOffset) + " of the line (byte " +
+                 std::to_string(lineStart + err.byteOffset) + " of the input): " + err.reason);
       return kExitBadInput;
     }
     std::string report;
@@ -164,7 +171,7 @@ int runCompare(const Session& session, const CommandLine& line) {
 
 int runFind(const Session& session, const CommandLine& line) {
   std::uint32_t ch = 0;
-  if (!parseSoughtCharacter(session, line.arguments[0], ch)) return kExitBadInput;
+  if (const int code = parseSoughtCharacter(session, line.arguments[0], ch); code != kExitOk) return code;
   Units text;
   if (!decodeArgument(session, "TEXT", line.arguments[1], text)) return kExitBadInput;
   std::uint32_t occurrence = 1;

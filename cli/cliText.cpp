@@ -40,6 +40,7 @@ void appendUnits(Units& out, std::uint32_t cp) {
 // 0 and fills err.
 [[nodiscard]] std::size_t decodeEscape(std::string_view bytes, std::size_t at, Units& out, DecodeError& err) {
   err.byteOffset = at;
+  err.inEscape = true;
   if (at + 1 >= bytes.size()) {
     err.reason = "backslash at the end of the text (write \\\\ for a backslash)";
     return 0;
@@ -95,6 +96,7 @@ void appendUnits(Units& out, std::uint32_t cp) {
 [[nodiscard]] std::size_t decodeSequence(std::string_view bytes, std::size_t at, Units& out, DecodeError& err) {
   const auto lead = static_cast<unsigned char>(bytes[at]);
   err.byteOffset = at;
+  err.inEscape = false;
   if (lead < 0x80) {
     out.push_back(lead);
     return 1;

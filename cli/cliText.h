@@ -20,6 +20,7 @@ using Units = std::vector<std::uint16_t>;
 struct DecodeError {
   std::size_t byteOffset = 0;  // first byte of the bad sequence or escape
   std::string reason;          // plain words, for an error message
+  bool inEscape = false;       // the fault is a malformed escape, not malformed UTF-8
 };
 
 // Decodes the UTF-8 bytes into UTF-16 units appended to out. Rejects stray
