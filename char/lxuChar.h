@@ -27,7 +27,7 @@ inline constexpr std::uint32_t kNoCharacter = 0xFFFFFFFFu;
 // The property value of ch (code point or packed pair); 0 for a lone surrogate
 // unit and for a value that is no character.
 [[nodiscard]] inline std::uint16_t propertyOf(const unsigned char *object, std::uint32_t ch) noexcept {
-  if (ch < 0x100) return cd::load<std::uint16_t>(object, cd::kPropertiesLatin1 + ch * 2);
+  if (ch <= 0xFFFF) return propertyValue(object, ch);
   const std::uint32_t key = characterKey(ch);
   return key == kNoCharacter ? 0 : propertyValue(object, key);
 }

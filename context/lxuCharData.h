@@ -60,12 +60,13 @@ struct TrieNode {
 // pair (see toKey). A surrogate code unit has value 0.
 [[nodiscard]] inline std::uint16_t trieValue(const unsigned char *object, std::uint32_t trieField,
                                              std::uint32_t latin1Field, std::uint32_t key) noexcept {
-  if (key < 0x100) return cd::load<std::uint16_t>(object, latin1Field + key * 2);
-  const unsigned char *trie = table(object, trieField);
   if (key <= 0xFFFF) {
+    if (key < 0x100) return cd::load<std::uint16_t>(object, latin1Field + key * 2);
     if (isSurrogate(key)) return 0;
+    const unsigned char *trie = table(object, trieField);
     return leafValue(trie, trieNode(trie, key >> 8).offset, key & 0xFF);
   }
+  const unsigned char *trie = table(object, trieField);
   LXU_ASSERT(isPacked(key));
   TrieNode node = trieNode(trie, key >> 24);
   if (!node.leaf) {

@@ -17,11 +17,10 @@ namespace {
 LXU_EXPORT uint32_t lxuCpStr(lxuContext *, lxuCodeUnit *dst, const lxuCodeUnit *src,
                              uint32_t capacity) noexcept {
   if (dst == nullptr || src == nullptr) return 0;
-  uint32_t copied = 0;
-  while (copied < capacity && src[copied] != 0) {
-    dst[copied] = src[copied];
-    ++copied;
-  }
+  const lxuCodeUnit *in = src;
+  lxuCodeUnit *out = dst;
+  for (uint32_t room = capacity; room != 0 && *in != 0; --room) *out++ = *in++;
+  uint32_t copied = static_cast<uint32_t>(in - src);
   if (copied > 0 && lxu::isHighSurrogate(dst[copied - 1])) {
     dst[--copied] = 0;
   } else if (copied < capacity) {

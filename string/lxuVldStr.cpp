@@ -6,6 +6,9 @@ namespace {
 
 [[nodiscard]] constexpr bool isNonCharacter(std::uint32_t unit) noexcept { return unit >= 0xFFFE; }
 
+// A unit that is valid wherever it stands: U+0001..U+D7FF.
+[[nodiscard]] constexpr bool isPlain(std::uint32_t unit) noexcept { return unit - 1 < 0xD7FF; }
+
 } // namespace
 
 // Null when the first length units of str (a zero unit ends it earlier) are a
@@ -25,8 +28,13 @@ LXU_EXPORT const lxuCodeUnit *lxuVldStr(lxuContext *ctx, const lxuCodeUnit *str,
   if (lxu::combiningClassOf(lxu::charData(ctx), character) != 0) return str;
 
   for (; i < length; ++i) {
+    // Four units of U+0001..U+D7FF, the common case, cost one length test. Each
+    // unit is read only once the one before it is known not to end the string.
+    while (length - i > 4 && isPlain(str[i]) && isPlain(str[i + 1]) && isPlain(str[i + 2]) &&
+           isPlain(str[i + 3]))
+      i += 4;
     const uint32_t unit = str[i];
-    if (unit - 1 < 0xD7FF) continue; // U+0001..U+D7FF, the common case
+    if (isPlain(unit)) continue;
     if (unit == 0) break;
     if (lxu::isHighSurrogate(unit)) {
       if (i + 1 >= length || !lxu::isLowSurrogate(str[i + 1])) return str + i;
