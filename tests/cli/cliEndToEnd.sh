@@ -1,0 +1,322 @@
+#!/bin/sh
+# tests/cli/cliEndToEnd.sh: runs the lxu tool on each command, its options, its
+# exit codes and its errors, and compares standard output, standard error and the
+# exit code with what is expected. Usage: cliEndToEnd.sh LXU LANGUAGES_FILE OBJECT_DIR
+# (the tool, data/languages.txt, and the directory of the built NLS data objects).
+set -u
+lxu="$1"
+languages="$2"
+objects="$3"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+unset NLSCORE_LANGUAGE
+failures=0
+cases=0
+
+# run ARGS...: runs the tool with $feed (printf format, octal escapes allowed) as
+# standard input; leaves $out, $err and $rc.
+feed=""
+run() {
+  printf "$feed" | "$lxu" "$@" >"$work/out" 2>"$work/err"
+  rc=$?
+  out=$(cat "$work/out")
+  err=$(cat "$work/err")
+}
+
+fail() {
+  failures=$((failures + 1))
+  printf 'FAIL %s: %s\n  command: lxu %s\n' "$name" "$1" "$args" >&2
+}
+
+# check NAME EXIT ARGS... <<EOF expected stdout EOF: stdout must be exactly the
+# expected text, stderr empty, the exit code EXIT.
+check() {
+  name=$1 want_rc=$2
+  shift 2
+  args="$*"
+  cases=$((cases + 1))
+  want=$(cat)
+  run "$@"
+  [ "$rc" -eq "$want_rc" ] || fail "exit code $rc, expected $want_rc"
+  if [ "$out" != "$want" ]; then
+    fail "unexpected output"
+    printf '%s\n' "$want" >"$work/want"
+    printf '%s\n' "$out" >"$work/got"
+    diff -u "$work/want" "$work/got" >&2
+  fi
+  [ -z "$err" ] || fail "unexpected error output: $err"
+}
+
+# check_error NAME EXIT TEXT ARGS...: stderr must hold TEXT (as a fixed string),
+# start with "lxu: ", the exit code must be EXIT, and stdout must be empty.
+check_error() {
+  name=$1 want_rc=$2 want_err=$3
+  shift 3
+  args="$*"
+  cases=$((cases + 1))
+  run "$@"
+  [ "$rc" -eq "$want_rc" ] || fail "exit code $rc, expected $want_rc (stderr: $err)"
+  case "$err" in
+  "lxu: "*"$want_err"*) ;;
+  *) fail "stderr '$err' does not hold '$want_err'" ;;
+  esac
+  [ -z "$out" ] || fail "unexpected output: $out"
+}
+
+# ---- char ------------------------------------------------------------------
+# A Latin-1 letter: the fast-path tables, both decompositions, the base letter.
+check "char of a Latin-1 letter" 0 char 'É' <<'EOF'
+U+00C9  É
+  utf-16         00C9
+  category       Lu uppercase letter, width class 1 (property 0x004E)
+  classes        0 letter, 1 letter-not-modifier, 3 uppercase,
+                 5 letter-or-number, 12 mark-digit-letter,
+                 13 number-letter-punctuation, 14 graphic, 15 xml-char,
+                 16 xml-letter, 21 xml-namechar, 22 xml-namestart
+  upper          U+00C9 É
+  lower          U+00E9 é
+  title          U+00C9 É
+  base letter    U+0065 e
+  canonical      U+0045 U+0301  "É"
+  compatibility  U+0045 U+0301  "É"
+  combining      0
+  numeric        none
+EOF
+
+# A supplementary letter: case pairs across the pair table, and the XML letter
+# classes, which need the packed form, hold.
+check "char of a supplementary letter" 0 --lang UNIVERSAL char '𐐨' <<'EOF'
+U+10428  𐐨
+  utf-16         D801 DC28
+  category       Ll lowercase letter, width class 1 (property 0x004F)
+  classes        0 letter, 1 letter-not-modifier, 2 lowercase,
+                 5 letter-or-number, 12 mark-digit-letter,
+                 13 number-letter-punctuation, 14 graphic, 15 xml-char,
+                 16 xml-letter, 21 xml-namechar, 22 xml-namestart
+  upper          U+10400 𐐀
+  lower          U+10428 𐐨
+  title          U+10400 𐐀
+  base letter    U+10428 𐐨
+  canonical      none
+  compatibility  none
+  combining      0
+  numeric        none
+EOF
+
+# A lone surrogate from an escape, then a mark shown on a dotted circle, each
+# in its own block.
+check "char of a lone surrogate and a mark" 0 -e char '\uDC00\u0301' <<'EOF'
+U+DC00  (lone surrogate)
+  utf-16         DC00
+  category       Cn unassigned, width class 0 (property 0x0000)
+  classes        15 xml-char
+  upper          U+DC00
+  lower          U+DC00
+  title          U+DC00
+  base letter    U+DC00
+  canonical      none (a lone surrogate)
+  compatibility  none (a lone surrogate)
+  combining      0
+  numeric        none
+
+U+0301  ◌́
+  utf-16         0301
+  category       Mn nonspacing mark, width class 3 (property 0x00C1)
+  classes        12 mark-digit-letter, 14 graphic, 15 xml-char,
+                 19 xml-combining, 21 xml-namechar
+  upper          U+0301 ◌́
+  lower          U+0301 ◌́
+  title          U+0301 ◌́
+  base letter    U+0301 ◌́
+  canonical      none
+  compatibility  none
+  combining      230
+  numeric        none
+EOF
+
+# check_lines NAME TEXT LINE...: char of TEXT (with escapes) prints each LINE.
+check_lines() {
+  name=$1 text=$2
+  shift 2
+  args="-e char $text"
+  cases=$((cases + 1))
+  run -e char "$text"
+  [ "$rc" -eq 0 ] || fail "exit code $rc (stderr: $err)"
+  for want in "$@"; do
+    printf '%s\n' "$out" | grep -qxF -- "$want" || fail "no line '$want' in:
+$out"
+  done
+}
+# Compatibility-only characters (BMP and supplementary), Hangul, numeric values.
+check_lines "compatibility ligature" 'ﬁ' \
+  '  canonical      none' '  compatibility  U+0066 U+0069  "fi"' '                 compatibility-char'
+check_lines "supplementary compatibility letter" '\U{1D400}' \
+  '  utf-16         D835 DC00' '  compatibility  U+0041  "A"' '                 compatibility-char'
+check_lines "Hangul syllable" '가' \
+  '  canonical      U+1100 U+1161  "가"' '  base letter    U+1100 ᄀ'
+check_lines "digit and fraction" '٣½' '  numeric        3' '  numeric        none' \
+  '  compatibility  U+0031 U+2044 U+0032  "1⁄2"'
+check_lines "zero unit and a control" '\u0000\u0009' 'U+0000' 'U+0009' '  classes        8 control'
+
+check "char of empty text" 0 char '' <<'EOF'
+(no characters)
+EOF
+
+# ---- validate --------------------------------------------------------------
+# One line per outcome; escapes put lone surrogates and a zero unit in.
+feed='abc\n\\uD800x\n\n\314\201a\nab\\uFFFF\n\\uD834\\uDD1Ez\na\\u0000\\uD800\nz\\uDC00\nx\\uDBFF'
+check "validate each outcome" 1 --escapes validate <<'EOF'
+1: valid (3 units)
+2: invalid at unit 0, character 0: unpaired high surrogate D800
+3: invalid at unit 0, character 0: the string is empty
+4: invalid at unit 0, character 0: starts with the combining mark U+0301 (combining class 230)
+5: invalid at unit 2, character 2: noncharacter U+FFFF
+6: valid (3 units)
+7: valid (3 units; the zero unit at unit 1 ends the string)
+8: invalid at unit 1, character 1: unpaired low surrogate DC00
+9: invalid at unit 1, character 1: unpaired high surrogate DBFF
+EOF
+feed='\360\235\204\236a\\uFFFE\n'
+check "validate counts a pair as one character" 1 -e validate - <<'EOF'
+1: invalid at unit 3, character 2: noncharacter U+FFFE
+EOF
+feed='plain \\uD800 text\n'
+check "validate without escapes reads backslashes as text" 0 validate <<'EOF'
+1: valid (17 units)
+EOF
+printf 'one\r\ntwo' >"$work/input.txt"
+feed=''
+check "validate a file, CR kept, no final line feed" 0 validate "$work/input.txt" <<'EOF'
+1: valid (4 units)
+2: valid (3 units)
+EOF
+feed='ok\nbad\377x\nnever reached\n'
+name="validate stops at invalid UTF-8"
+run validate
+[ "$rc" -eq 3 ] || fail "exit code $rc, expected 3"
+[ "$out" = "1: valid (2 units)" ] || fail "output before the error: $out"
+[ "$err" = "lxu: invalid UTF-8 in line 2 at byte 3 of the line (byte 6 of the input): byte 0xFF never appears in UTF-8" ] ||
+  fail "error: $err"
+feed='\\uD80\n'
+check_error "validate reports a bad escape" 3 "bad escape in line 1 at byte 0" -e validate
+feed=''
+check_error "validate of a missing file" 3 "cannot read '$work/missing'" validate "$work/missing"
+
+# ---- compare ---------------------------------------------------------------
+check "compare a prefix" 1 compare a ab <<'EOF'
+< -98
+EOF
+check "compare within a count" 0 compare --count 1 a ab <<'EOF'
+= 0
+EOF
+check "compare case-insensitively" 0 compare ABC abc --nocase <<'EOF'
+= 0
+EOF
+check "compare lower-case mappings" 1 compare --nocase A b <<'EOF'
+< -1
+EOF
+check "compare in code-unit order" 1 -e compare '\uFFFD' '\U{10000}' <<'EOF'
+> 10237
+EOF
+check "compare with count 0" 0 compare --count=0 x y <<'EOF'
+= 0
+EOF
+check "compare text starting with a dash" 1 compare -- -a -b <<'EOF'
+< -1
+EOF
+check_error "compare with invalid UTF-8" 3 "invalid UTF-8 in B at byte 1: encoded surrogate U+D800" \
+  compare x "x$(printf '\355\240\200')"
+check_error "compare with a bad count" 2 "--count needs a number" compare --count -1 x y
+
+# ---- find ------------------------------------------------------------------
+check "find the second occurrence" 0 find --nth 2 a banana <<'EOF'
+unit 3, character 3
+EOF
+check "find backward" 0 find a banana --backward <<'EOF'
+unit 5, character 5
+EOF
+check "find case-insensitively" 0 find --nocase A banana <<'EOF'
+unit 1, character 1
+EOF
+check "find exactly" 1 find A banana <<'EOF'
+not found
+EOF
+check "find a supplementary character" 0 find U+1D11E 'a𝄞b𝄞' --nth 2 <<'EOF'
+unit 4, character 3
+EOF
+check "a lone high surrogate is no match for a pair" 1 -e find '\U{1D11E}' 'x\uD834y' <<'EOF'
+not found
+EOF
+check "find a low surrogate inside a pair" 0 -e find '\uDD1E' 'x𝄞y' <<'EOF'
+unit 2, character 1 (the low half of that character's surrogate pair)
+EOF
+check "find in empty text" 1 find a '' <<'EOF'
+not found
+EOF
+check "find occurrence 0" 1 find --nth 0 a aaa <<'EOF'
+not found
+EOF
+check_error "find more than one character" 2 "CHAR must be one character or U+XXXX; 'ab' has 2" find ab abc
+check_error "find above U+10FFFF" 2 "CHAR U+110000 is above U+10FFFF" find U+110000 a
+check_error "find with invalid UTF-8" 3 "invalid UTF-8 in TEXT at byte 0: truncated sequence" \
+  find a "$(printf '\342\202')"
+
+# ---- languages -------------------------------------------------------------
+# Every language of the catalogue sets up with its character data bound.
+while read -r language id territory charset rest; do
+  case "$language" in "#"* | "") continue ;; esac
+  name="language $language"
+  args="--lang ${language}_$territory.$charset lang"
+  cases=$((cases + 1))
+  run --lang "${language}_$territory.$charset" lang
+  [ "$rc" -eq 0 ] || fail "exit code $rc: $err"
+  printf '%s\n' "$out" | grep -qx "language id     $id" || fail "wrong language id in: $out"
+  printf '%s\n' "$out" | grep -q '^character data  object index [1-9][0-9]*, loaded' || fail "no character data in: $out"
+done <"$languages"
+
+check "the UTF-16 language binds its own character set" 0 --lang UNIVERSAL lang <<'EOF'
+language        UNIVERSAL (from --lang)
+language id     2
+character set   id 2000, object index 2, UTF-16
+character data  object index 2, loaded (the language's own character set)
+sort            binary, sort flags 0x00000000
+EOF
+name="the language comes from the environment"
+out=$(NLSCORE_LANGUAGE=UNIVERSAL "$lxu" lang)
+[ "$(printf '%s\n' "$out" | head -1)" = "language        UNIVERSAL (from NLSCORE_LANGUAGE)" ] || fail "output: $out"
+check_error "unknown language" 4 "cannot set up the language \"KLINGON\": unknown language" --lang KLINGON char a
+mkdir "$work/objects"
+cp "$objects/charset-1.nlo" "$work/objects/"
+name="a language without character data"
+out=$(NLSCORE_OBJECT_DIR="$work/objects" "$lxu" char a 2>&1)
+rc=$?
+[ "$rc" -eq 4 ] || fail "exit code $rc, expected 4"
+case "$out" in "lxu: the default language has no character data: "*) ;; *) fail "output: $out" ;; esac
+
+# ---- usage -----------------------------------------------------------------
+name="no command"
+run
+[ "$rc" -eq 2 ] || fail "exit code $rc, expected 2"
+case "$err" in "Usage: lxu "*) ;; *) fail "no usage on stderr: $err" ;; esac
+check_error "unknown command" 2 "unknown command 'frobnicate'" frobnicate
+check_error "unknown option" 2 "unknown option '--bogus'; 'lxu help find' lists its options" find --bogus a b
+check_error "missing option value" 2 "option --nth needs a value" find a b --nth
+check_error "too many arguments" 2 "too many arguments; usage: lxu char TEXT" char a b
+check_error "empty language" 2 "--lang needs a language" --lang= char a
+for command in char validate compare find lang; do
+  name="help of $command"
+  args="help $command"
+  cases=$((cases + 1))
+  run help "$command"
+  [ "$rc" -eq 0 ] || fail "exit code $rc"
+  case "$out" in "Usage: lxu [--lang SPEC] [--escapes] $command"*) ;; *) fail "no usage line: $out" ;; esac
+  help_text=$out
+  run "$command" --help
+  [ "$rc" -eq 0 ] && [ "$out" = "$help_text" ] || fail "--help differs from help $command"
+done
+
+if [ "$failures" -ne 0 ]; then
+  echo "cliEndToEnd: $failures failures in $cases checks" >&2
+  exit 1
+fi
+echo "cliEndToEnd: all $cases checks passed"
