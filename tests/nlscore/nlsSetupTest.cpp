@@ -127,6 +127,27 @@ TEST(ObjectLoad, EmbeddedObjectsAreTheOnlyOnesListed) {
   EXPECT_STREQ(fileName, "charset-1.nlo");
 }
 
+// The last-error text belongs to the thread whose call failed.
+TEST(LastError, IsKeptPerThread) {
+  Environment env;
+  HandleBlock block;
+  ASSERT_EQ(nlsLangFromName("ATLANTEAN", 0, &block.handle, 0, env.get()), nullptr);
+  const std::string mine = nlsLastError();
+  EXPECT_NE(mine.find("ATLANTEAN"), std::string::npos) << mine;
+  std::string fresh, theirs;
+  std::thread other([&] {
+    fresh = nlsLastError();
+    Environment otherEnv;
+    HandleBlock otherBlock;
+    (void)nlsLangFromName("AMERICAN_MU", 0, &otherBlock.handle, 0, otherEnv.get());
+    theirs = nlsLastError();
+  });
+  other.join();
+  EXPECT_EQ(fresh, "") << "a thread with no failure has an empty text";
+  EXPECT_NE(theirs.find("MU"), std::string::npos) << theirs;
+  EXPECT_EQ(nlsLastError(), mine);
+}
+
 // ---- Test controls --------------------------------------------------------------------
 
 TEST(TestControls, FailTheNthCallThenRunNormally) {
