@@ -41,6 +41,9 @@ constexpr std::uint32_t kCategoryControl = 10, kCategoryFormat = 11, kCategorySu
 constexpr std::uint32_t kCategoryPrivateUse = 13, kCategoryLineSeparator = 8, kCategoryParagraphSeparator = 9;
 constexpr std::uint32_t kCategoryUnassigned = 0;
 
+// Names of the display-width classes (bits 6-7 of the property value).
+constexpr const char* kWidthClassNames[4] = {"unspecified", "narrow", "wide", "ambiguous"};
+
 // The width the labels are padded to, so that values line up.
 constexpr std::size_t kLabelColumns = 17;
 constexpr std::size_t kLineColumns = 79;
@@ -148,14 +151,14 @@ constexpr std::size_t kLineColumns = 79;
 
   const std::uint32_t property = lxu4Property(ctx, c.codePoint);
   const std::uint32_t category = property & 0x3F;
-  char buf[128];
+  const std::uint32_t widthClass = (property >> 6) & 3;
+  char buf[160];
   if (category < 30) {
-    std::snprintf(buf, sizeof buf, "%s %s, width class %u (property 0x%04X)", kCategories[category].code,
-                  kCategories[category].name, static_cast<unsigned>((property >> 6) & 3), static_cast<unsigned>(property));
+    std::snprintf(buf, sizeof buf, "%s %s, width %s (property 0x%04X)", kCategories[category].code,
+                  kCategories[category].name, kWidthClassNames[widthClass], static_cast<unsigned>(property));
   } else {
-    std::snprintf(buf, sizeof buf, "code %u (not assigned), width class %u (property 0x%04X)",
-                  static_cast<unsigned>(category), static_cast<unsigned>((property >> 6) & 3),
-                  static_cast<unsigned>(property));
+    std::snprintf(buf, sizeof buf, "code %u (no category), width %s (property 0x%04X)", static_cast<unsigned>(category),
+                  kWidthClassNames[widthClass], static_cast<unsigned>(property));
   }
   out += label("category") + buf + '\n';
   out += label("classes") + describeClasses(ctx, c) + '\n';

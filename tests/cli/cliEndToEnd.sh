@@ -68,7 +68,7 @@ check_error() {
 check "char of a Latin-1 letter" 0 char 'É' <<'EOF'
 U+00C9  É
   utf-16         00C9
-  category       Lu uppercase letter, width class 1 (property 0x004E)
+  category       Lu uppercase letter, width narrow (property 0x004E)
   classes        0 letter, 1 letter-not-modifier, 3 uppercase,
                  5 letter-or-number, 12 mark-digit-letter,
                  13 number-letter-punctuation, 14 graphic, 15 xml-char,
@@ -88,7 +88,7 @@ EOF
 check "char of a supplementary letter" 0 --lang UNIVERSAL char '𐐨' <<'EOF'
 U+10428  𐐨
   utf-16         D801 DC28
-  category       Ll lowercase letter, width class 1 (property 0x004F)
+  category       Ll lowercase letter, width narrow (property 0x004F)
   classes        0 letter, 1 letter-not-modifier, 2 lowercase,
                  5 letter-or-number, 12 mark-digit-letter,
                  13 number-letter-punctuation, 14 graphic, 15 xml-char,
@@ -108,7 +108,7 @@ EOF
 check "char of a lone surrogate and a mark" 0 -e char '\uDC00\u0301' <<'EOF'
 U+DC00  (lone surrogate)
   utf-16         DC00
-  category       Cn unassigned, width class 0 (property 0x0000)
+  category       Cn unassigned, width unspecified (property 0x0000)
   classes        15 xml-char
   upper          U+DC00
   lower          U+DC00
@@ -121,7 +121,7 @@ U+DC00  (lone surrogate)
 
 U+0301  ◌́
   utf-16         0301
-  category       Mn nonspacing mark, width class 3 (property 0x00C1)
+  category       Mn nonspacing mark, width ambiguous (property 0x00C1)
   classes        12 mark-digit-letter, 14 graphic, 15 xml-char,
                  19 xml-combining, 21 xml-namechar
   upper          U+0301 ◌́
