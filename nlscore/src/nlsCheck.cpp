@@ -43,8 +43,8 @@ private:
   }
 
   [[nodiscard]] bool valueTrie(const char *name, std::uint32_t offsetField, std::uint32_t bytesField) noexcept;
-  [[nodiscard]] bool leafNode(const char *name, const unsigned char *trie, std::uint32_t trieBytes,
-                              std::uint32_t offset, const char *where, std::uint32_t node) noexcept;
+  [[nodiscard]] bool leafNode(const char *name, std::uint32_t trieBytes, std::uint32_t offset, const char *where,
+                              std::uint32_t node) noexcept;
   [[nodiscard]] bool pairTable(const char *name, std::uint32_t offset, std::uint64_t entries) noexcept;
   [[nodiscard]] bool countedTable(const char *name, std::uint32_t offsetField, std::uint32_t countField) noexcept;
   [[nodiscard]] bool boundedTable(const char *name, std::uint32_t startField, std::uint32_t endField) noexcept;
@@ -123,8 +123,9 @@ bool Checker::characterData() noexcept {
          boundedTable("numeric-value", cd::kNumericStart, cd::kNumericEnd) && decompositionArea();
 }
 
-bool Checker::leafNode(const char *name, const unsigned char *, std::uint32_t trieBytes, std::uint32_t offset,
-                       const char *where, std::uint32_t node) noexcept {
+// A node that leads to a leaf: offset 0 (all zeros) or a whole leaf inside the trie.
+bool Checker::leafNode(const char *name, std::uint32_t trieBytes, std::uint32_t offset, const char *where,
+                       std::uint32_t node) noexcept {
   if (offset == 0) return true; // a leaf of zeros
   if (static_cast<std::uint64_t>(offset) + cd::kLeafBytes > trieBytes)
     return fail("%s: %s node 0x%02X: leaf offset 0x%X out of range (trie has %u bytes)", name, where, node, offset,
@@ -157,7 +158,7 @@ bool Checker::valueTrie(const char *name, std::uint32_t offsetField, std::uint32
   for (std::uint32_t r = 0; r < 256; ++r) {
     std::uint32_t rootOffset = 0;
     const bool rootLeaf = node(0, r, rootOffset);
-    if (!leafNode(name, trie, trieBytes, rootOffset, "root", r)) return false;
+    if (!leafNode(name, trieBytes, rootOffset, "root", r)) return false;
     if (r < 0xD8 || r > 0xDB || rootLeaf) continue;
     if (rootOffset == 0 || !tableInside(rootOffset))
       return fail("%s: root node 0x%02X: node table offset 0x%X out of range (trie has %u bytes)", name, r, rootOffset,
@@ -165,7 +166,7 @@ bool Checker::valueTrie(const char *name, std::uint32_t offsetField, std::uint32
     for (std::uint32_t s = 0; s < 256; ++s) {
       std::uint32_t secondOffset = 0;
       if (node(rootOffset, s, secondOffset)) {
-        if (!leafNode(name, trie, trieBytes, secondOffset, "second-level", s)) return false;
+        if (!leafNode(name, trieBytes, secondOffset, "second-level", s)) return false;
         continue;
       }
       if (secondOffset == 0 || !tableInside(secondOffset))
@@ -174,7 +175,7 @@ bool Checker::valueTrie(const char *name, std::uint32_t offsetField, std::uint32
       for (std::uint32_t t = 0; t < 256; ++t) {
         std::uint32_t thirdOffset = 0;
         (void)node(secondOffset, t, thirdOffset); // the third level always leads to a leaf
-        if (!leafNode(name, trie, trieBytes, thirdOffset, "third-level", t)) return false;
+        if (!leafNode(name, trieBytes, thirdOffset, "third-level", t)) return false;
       }
     }
   }
@@ -383,7 +384,9 @@ bool checkObject(const unsigned char *image, std::uint32_t imageBytes, const cat
                  char *message, std::uint32_t messageBytes) noexcept {
   Checker checker(image, imageBytes, message, messageBytes);
   if (!checker.header(entry)) return false;
-  if (entry.kind != NLS_KIND_CHARSET) return true; // other kinds: no table is read in place yet
+  // Other kinds have no tables read in place yet: their header is all there is to check.
+  if (entry.kind != NLS_KIND_CHARSET) return true;
+  // Character set 2000 carries the Unicode tables; every other set is byte-oriented.
   return entry.id == NLS_CHARSET_UTF16 ? checker.characterData() : checker.byteCharset();
 }
 
