@@ -158,6 +158,17 @@ check_lines "digit and fraction" '٣½' '  numeric        3' '  numeric        n
   '  compatibility  U+0031 U+2044 U+0032  "1⁄2"'
 check_lines "zero unit and a control" '\u0000\u0009' 'U+0000' 'U+0009' '  classes        8 control'
 
+# One character of each general category the data gives (a lone surrogate unit
+# has property 0, so Cs is left out): the category code and name follow the
+# library's numbering.
+name="char names every category"
+args="char (one character per category)"
+cases=$((cases + 1))
+run -e char '\u0378\u0300\u0903\u20DD0\u16EE\u00B2 \u2028\u2029\u0000\u00AD\uE000Aa\u01C5\u02B0\u05D0_-()!+$^\u00A9\u00AB\u00BB'
+got=$(printf '%s\n' "$out" | sed -n 's/^  category       \([A-Z][a-z]\) .*/\1/p' | tr '\n' ' ')
+[ "$got" = "Cn Mn Mc Me Nd Nl No Zs Zl Zp Cc Cf Co Lu Ll Lt Lm Lo Pc Pd Ps Pe Po Sm Sc Sk So Pi Pf " ] ||
+  fail "categories: $got"
+
 check "char of empty text" 0 char '' <<'EOF'
 (no characters)
 EOF
