@@ -44,7 +44,7 @@ bool decodeArgument(const Session& session, std::string_view what, std::string_v
 
 namespace {
 
-constexpr const char* kVersion = "lxu 0.1.0";
+constexpr const char* kVersion = "lxu " LXU_VERSION_TEXT;
 
 constexpr const char* kGeneralHelp =
     "Usage: lxu [--lang SPEC] [--escapes] COMMAND [OPTIONS] ARGUMENTS\n"
@@ -67,7 +67,8 @@ constexpr const char* kGeneralHelp =
     "Exit codes:\n"
     "  0  done (validate: every line valid; find: found; compare: equal)\n"
     "  1  validate: some line invalid; find: not found; compare: the strings differ\n"
-    "  2  usage error: unknown command or option, wrong number of arguments\n"
+    "  2  usage error: unknown command or option, a bad option value or CHAR,\n"
+    "     wrong number of arguments\n"
     "  3  invalid input: invalid UTF-8, a bad escape, an unreadable file\n"
     "  4  the language could not be set up or has no character data\n";
 
