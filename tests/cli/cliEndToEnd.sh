@@ -295,7 +295,7 @@ EOF
 name="the language comes from the environment"
 out=$(NLSCORE_LANGUAGE=UNIVERSAL "$lxu" lang)
 [ "$(printf '%s\n' "$out" | head -1)" = "language        UNIVERSAL (from NLSCORE_LANGUAGE)" ] || fail "output: $out"
-check_error "unknown language" 4 "cannot set up the language \"KLINGON\": unknown language" --lang KLINGON char a
+check_error "unknown language" 4 "cannot set up the language \"NOSUCHLANGUAGE\": unknown language" --lang NOSUCHLANGUAGE char a
 mkdir "$work/objects"
 cp "$objects/charset-1.nlo" "$work/objects/"
 name="a language without character data"
