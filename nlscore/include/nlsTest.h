@@ -41,6 +41,13 @@ NLS_API uint32_t nlsTestCallCount(nlsTestOp op);
 NLS_API const unsigned char *nlsTestEmbeddedObject(uint32_t index, uint32_t *imageBytes,
                                                    const char **fileName);
 
+/* Runs the check nlsLoadObject makes on an image, as if it were the file of
+** object index, without loading anything. Returns 1 when the image would be
+** accepted; otherwise 0, with the reason in message (messageBytes bytes at most,
+** zero-terminated; message may be null when messageBytes is 0). */
+NLS_API int32_t nlsTestCheckObject(uint32_t index, const unsigned char *image, uint32_t imageBytes,
+                                   char *message, uint32_t messageBytes);
+
 #ifdef __cplusplus
 }
 #endif

@@ -98,4 +98,17 @@ NLS_API const unsigned char *nlsTestEmbeddedObject(uint32_t index, uint32_t *ima
   return entry->bytes;
 }
 
+NLS_API int32_t nlsTestCheckObject(uint32_t index, const unsigned char *image, uint32_t imageBytes, char *message,
+                                   uint32_t messageBytes) {
+  char scratch[kErrorBytes];
+  const catalogue::EmbeddedObject *entry = objectEntry(index);
+  if (entry == nullptr) {
+    if (messageBytes != 0) formatText(message, messageBytes, "object index %u is not in the catalogue", index);
+    return 0;
+  }
+  const bool accepted = checkObject(image, imageBytes, *entry, scratch, sizeof scratch);
+  if (!accepted && messageBytes != 0) formatText(message, messageBytes, "%s", scratch);
+  return accepted ? 1 : 0;
+}
+
 } // extern "C"
