@@ -7,6 +7,7 @@
 #include <unicode/ustring.h>
 #include <unicode/utf16.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -400,13 +401,21 @@ private:
 void printTable(const TableReporter &reporter) {
   std::printf("\n%-17s %-12s %-42s %12s %12s %8s\n", "pair", "peer", "work per iteration", "lxu ns", "peer ns",
               "lxu/peer");
+  double logSum = 0;
+  int icuRows = 0;
   for (const Row &r : gRows) {
     const double ours = reporter.nanoseconds(r.key + "/lxu");
     const double theirs = reporter.nanoseconds(r.key + "/" + r.peer);
-    if (ours < 0 || theirs < 0) continue; // filtered out
+    if (ours <= 0 || theirs <= 0) continue; // filtered out
     std::printf("%-17s %-12s %-42s %12.1f %12.1f %8.2f\n", r.key.c_str(), r.peer.c_str(), r.work.c_str(), ours,
-                theirs, theirs > 0 ? ours / theirs : 0.0);
+                theirs, ours / theirs);
+    if (r.peer.starts_with("icu")) {
+      logSum += std::log(ours / theirs);
+      ++icuRows;
+    }
   }
+  if (icuRows > 0)
+    std::printf("geometric mean of lxu/ICU over %d rows: %.2f\n", icuRows, std::exp(logSum / icuRows));
 }
 
 } // namespace
