@@ -144,6 +144,9 @@ public:
   // The entry of a BMP value or a packed key: -1 when the character has none.
   [[nodiscard]] std::int16_t entry(std::uint32_t key) const noexcept {
     if (key <= 0xFFFF) return blockEntry(word(cd::kDecompRoot + (key >> 8)), key & 0xFF);
+    // Only a packed pair reaches here: its low half keeps the fallback below on
+    // the low-surrogate pages 0xDC-0xDF, whose root entries are negative.
+    LXU_ASSERT(isPacked(key));
     const std::int16_t root = word(cd::kDecompRoot + (key >> 24));
     if (root < 0) // the page of the low surrogate, whose root entry is negative too
       return blockEntry(word(cd::kDecompRoot + ((key >> 8) & 0xFF)), key & 0xFF);
