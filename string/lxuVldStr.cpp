@@ -15,8 +15,9 @@ namespace {
 // valid string, else the first invalid unit. An empty string is invalid.
 LXU_EXPORT const lxuCodeUnit *lxuVldStr(lxuContext *ctx, const lxuCodeUnit *str, uint32_t length) noexcept {
   if (str == nullptr) return nullptr; // nothing to point at; the caller owes a string
+  if (length == 0) return str; // nothing may be read behind a zero length
   const uint32_t first = str[0];
-  if (length == 0 || first == 0 || isNonCharacter(first) || lxu::isLowSurrogate(first)) return str;
+  if (first == 0 || isNonCharacter(first) || lxu::isLowSurrogate(first)) return str;
 
   uint32_t character = first;
   uint32_t i = 1;
