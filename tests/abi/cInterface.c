@@ -79,7 +79,7 @@ int lxuTestCCalls(void) {
   else if (lxu4SchChar(ctx, text, 0x1D11E, 1, LXU_SCH_BACKWARD) != text + 2) result = 9;
   else if (lxu4Decomposition(ctx, decomposed, 4, 0xE9, LXU_DECOMP_CANONICAL) != 2 || decomposed[1] != 0x301)
     result = 10;
-  else if (lxuCmpCplrStrBin(ctx, text, bytes, 3) != 0) result = 11;
+  else if (lxuCmpCplrStrBin(ctx, text, bytes, 2) != 0 || lxuCmpCplrStrBin(ctx, text, bytes, 3) != 1) result = 11;
   else if (lxu4TstClsXMLPubidChar0(0x7B) != 0) result = 12;
   if (lxuFreCtx(NULL, ctx) != 1 && result == 0) result = 13;
   return result;

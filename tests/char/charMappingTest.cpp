@@ -5,6 +5,7 @@
 // through the jamo operation, a context without character data.
 #include <array>
 #include <cstring>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -169,7 +170,7 @@ TEST_F(CharMapping, DecompositionCases) {
       {0xE9, LXU_DECOMP_NONE, 5, 1, u"\u00E9"},
       {0xD800, LXU_DECOMP_NONE, 5, 1, u"\xD800"},
       {packed(0x1D15E), LXU_DECOMP_NONE, 5, 2, u"\U0001D15E"},
-      {packed(0x1D15E), LXU_DECOMP_CANONICAL, 5, 3, u"\U0001D157\U0001D165"},
+      {packed(0x1D15E), LXU_DECOMP_CANONICAL, 5, 4, u"\U0001D157\U0001D165"},
       // Hangul syllables through the jamo operation; type 0 keeps the syllable.
       {0xAC00, LXU_DECOMP_CANONICAL, 5, 2, u"\u1100\u1161"},
       {0xAC01, LXU_DECOMP_COMPATIBILITY, 5, 3, u"\u1100\u1161\u11A8"},
@@ -201,20 +202,29 @@ TEST_F(CharMapping, SurrogateUnitsHaveNoDecomposition) {
   }
 }
 
-// A Hangul syllable goes to the jamo operation with the caller's destination and
-// capacity, and the result is the number of jamo it wrote: a syllable that does
-// not fit whole is not written at all, so the result is 0, never a length that
-// claims units that are not there.
-TEST_F(CharMapping, HangulSyllableThatDoesNotFitWritesNothing) {
+// A Hangul syllable that does not fit behaves like every other decomposition:
+// the leading jamo that fit are written, nothing past the capacity, and the
+// result is the full length, so the caller sees the cut.
+TEST_F(CharMapping, HangulSyllableThatDoesNotFitReportsItsLength) {
   struct Case {
     std::uint32_t ch;
     std::uint32_t capacity;
+    std::int32_t length;
+    std::vector<lxuCodeUnit> written;
   };
-  for (const Case c : {Case{0xAC00, 1}, Case{0xAC01, 2}, Case{0xAC01, 0}, Case{0xD7A3, 1}}) {
+  const Case cases[] = {
+      {0xAC00, 1, 2, {0x1100}},
+      {0xAC01, 2, 3, {0x1100, 0x1161}},
+      {0xAC01, 0, 3, {}},
+      {0xD7A3, 1, 3, {0x1112}},
+      {0xD7A4, 0, 1, {}}, // past the syllables: the unit itself
+  };
+  for (const Case &c : cases) {
     lxuCodeUnit out[4] = {kGuard, kGuard, kGuard, kGuard};
-    EXPECT_EQ(lxu4Decomposition(ctx, out, c.capacity, c.ch, LXU_DECOMP_CANONICAL), 0)
+    EXPECT_EQ(lxu4Decomposition(ctx, out, c.capacity, c.ch, LXU_DECOMP_CANONICAL), c.length)
         << hex(c.ch) << " capacity " << c.capacity;
-    EXPECT_EQ(out[0], kGuard) << hex(c.ch) << " capacity " << c.capacity;
+    for (std::size_t i = 0; i < c.written.size(); ++i) EXPECT_EQ(out[i], c.written[i]) << hex(c.ch);
+    EXPECT_EQ(out[c.written.size()], kGuard) << hex(c.ch) << " capacity " << c.capacity;
   }
 }
 
