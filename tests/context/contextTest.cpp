@@ -52,6 +52,7 @@ void expectCleanFailure(const CountingArea &area, std::uint32_t blocksObtained, 
 // ---- lxuGetCtx and lxuFreCtx on the success path ----------------------------------------
 
 TEST(Context, CreatedContextOwnsItsTwoBlocksAndIsBound) {
+  NlsControls controls;
   CountingArea area;
   lxuContext *ctx = lxuGetCtx(area.area(), nullptr, kByteLanguage);
   ASSERT_NE(ctx, nullptr);
@@ -76,6 +77,8 @@ TEST(Context, CreatedContextOwnsItsTwoBlocksAndIsBound) {
   EXPECT_FALSE(area.events()[before].allocate);
   EXPECT_EQ(area.events()[before].block, area.events()[0].block);
   EXPECT_EQ(area.events()[before + 1].block, area.events()[1].block);
+  // The environment is ended before either block goes back.
+  EXPECT_EQ(area.events()[before].termEnvCalls, 1u);
   EXPECT_EQ(area.liveBlocks(), 0u);
   EXPECT_TRUE(area.misuse().empty());
 }
@@ -241,6 +244,9 @@ TEST(Context, EveryNlsFailureCleansUp) {
     expectCleanFailure(area, 2, c.what);
     if (c.environmentEnded == 1) {
       EXPECT_EQ(calls(NLS_TEST_TERM_ENV), 1u) << c.what;
+      // Ended before its block was given back, never after.
+      for (const CountingArea::Event &e : area.events())
+        EXPECT_TRUE(e.allocate || e.termEnvCalls == 1) << c.what << ": a block went back before nlsTermEnv";
     } else if (c.environmentEnded == 0) {
       EXPECT_EQ(calls(NLS_TEST_INIT_ENV), 0u) << c.what;
       EXPECT_EQ(calls(NLS_TEST_TERM_ENV), 0u) << c.what;

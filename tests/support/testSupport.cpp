@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "nlsTest.h"
 #include "support/reference.h"
 
 #ifndef LXU_TEST_UNICODE_DIR
@@ -52,7 +53,7 @@ void *CountingArea::allocateBlock(void *self, std::size_t bytes) {
   }
   ++area->allocations_;
   if (area->failAt_ != 0 && area->allocations_ == area->failAt_) {
-    area->events_.push_back({true, bytes, nullptr});
+    area->events_.push_back({true, bytes, nullptr, nlsTestCallCount(NLS_TEST_TERM_ENV)});
     return nullptr;
   }
   void *block = ::operator new(bytes);
@@ -60,7 +61,7 @@ void *CountingArea::allocateBlock(void *self, std::size_t bytes) {
   // sees garbage.
   std::memset(block, 0xA5, bytes);
   area->live_[block] = bytes;
-  area->events_.push_back({true, bytes, block});
+  area->events_.push_back({true, bytes, block, nlsTestCallCount(NLS_TEST_TERM_ENV)});
   return block;
 }
 
@@ -74,10 +75,10 @@ void CountingArea::releaseBlock(void *tag, void *block) {
     std::ostringstream text;
     text << "release of a block that is not live: " << block;
     area->misuse_.push_back(text.str());
-    area->events_.push_back({false, 0, block});
+    area->events_.push_back({false, 0, block, nlsTestCallCount(NLS_TEST_TERM_ENV)});
     return;
   }
-  area->events_.push_back({false, found->second, block});
+  area->events_.push_back({false, found->second, block, nlsTestCallCount(NLS_TEST_TERM_ENV)});
   ::operator delete(block);
   area->live_.erase(found);
 }

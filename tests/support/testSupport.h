@@ -43,6 +43,9 @@ public:
     bool allocate; // false: release
     std::size_t bytes; // requested (allocate) or originally requested (release)
     void *block;
+    // nlsTermEnv calls the NLS core had counted when this happened (counting on),
+    // so a test can tell whether an environment was ended before its block went.
+    std::uint32_t termEnvCalls;
   };
 
   CountingArea();
