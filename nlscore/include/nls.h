@@ -48,7 +48,7 @@ typedef struct nlsGlobalArea {
 #define NLS_LANG_HANDLE_BYTES (540u + (sizeof(void *) - 4u))
 
 /* Environment variables. */
-#define NLS_LANGUAGE_VARIABLE "NLSCORE_LANGUAGE"   /* language spec when none is given */
+#define NLS_LANGUAGE_VARIABLE "NLSCORE_LANGUAGE"   /* language name when none is given */
 #define NLS_OBJECT_DIR_VARIABLE "NLSCORE_OBJECT_DIR" /* directory of object files to load */
 
 /* The record environment -> objectDirectory points to. objectTable is indexed
@@ -126,7 +126,7 @@ NLS_API int32_t nlsTermEnv(nlsEnv *env);
 NLS_API nlsLangHandle *nlsLangFromName(const char *spec, uint32_t specBytes,
                                        nlsLangHandle *handle, uint32_t flags, nlsEnv *env);
 
-/* As nlsLangFromName, with the spec in the environment variable
+/* As nlsLangFromName, with the language name in the environment variable
 ** NLS_LANGUAGE_VARIABLE; unset or empty means "AMERICAN_AMERICA.US7ASCII". */
 NLS_API nlsLangHandle *nlsLangFromEnvironment(nlsLangHandle *handle, uint32_t flags, nlsEnv *env);
 

@@ -23,8 +23,8 @@ struct EmbeddedObject {
 struct Language {
   const char *name;             // upper case, e.g. "AMERICAN"
   std::uint16_t languageId;     // numeric identifier (handle field languageId)
-  const char *defaultTerritory; // territory name used when the spec omits it
-  const char *defaultCharset;   // character-set name used when the spec omits it
+  const char *defaultTerritory; // territory name used when the language name omits it
+  const char *defaultCharset;   // character-set name used when the language name omits it
   std::uint32_t sortFlags;      // linguistic-sort option defaults (handle field sortFlags)
   std::uint16_t sortId;         // NLS id of the linguistic sort object; 0 = binary order
 };

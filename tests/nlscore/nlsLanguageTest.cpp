@@ -93,7 +93,7 @@ TEST(LanguageName, OmittedPartsCaseAndByteCountsGiveTheFullForm) {
       // names compare without regard to case
       {"american_america.us7ascii", 0, "AMERICAN_AMERICA.US7ASCII"},
       {"Universal_World.utf-16", 0, "UNIVERSAL_WORLD.UTF-16"},
-      // a byte count ends the spec wherever it falls
+      // a byte count ends the language name wherever it falls
       {"AMERICAN_AMERICA.US7ASCIIxyz", 25, "AMERICAN_AMERICA.US7ASCII"},
       {"AMERICAN_AMERICA.UTF-16", 8, "AMERICAN_AMERICA.US7ASCII"},
       {"UNIVERSALISM", 9, "UNIVERSAL_WORLD.UTF-16"},
@@ -118,7 +118,7 @@ TEST(LanguageName, UnknownPartsAreRefusedAndNamed) {
     const char *message;
   };
   const Case cases[] = {
-      {"KLINGON", 0, "unknown language 'KLINGON'"},
+      {"NOSUCHLANGUAGE", 0, "unknown language 'NOSUCHLANGUAGE'"},
       {"AMERIC", 0, "unknown language 'AMERIC'"},            // a prefix is not a name
       {"AMERICANS", 0, "unknown language 'AMERICANS'"},      // nor is a longer word
       {"AMERICAN AMERICA", 0, "unknown language"},           // no separator
