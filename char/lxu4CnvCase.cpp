@@ -127,7 +127,11 @@ std::int32_t decompose(const unsigned char *object, lxuCodeUnit *dst, std::uint3
 // ch (a code point or a packed pair) mapped by the LXU_CASE_ options, returned as
 // a code point; a character without a mapping comes back unchanged.
 LXU_EXPORT uint32_t lxu4CnvCase(lxuContext *ctx, uint32_t ch, uint32_t options) noexcept {
-  return lxu::convertCase(lxu::charData(ctx), ch, options);
+  const unsigned char *object = lxu::charData(ctx);
+  // The two options asked for most often alone take their short path.
+  if (options == LXU_CASE_LOWER) return lxu::lowerCaseOf(object, ch);
+  if (options == LXU_CASE_UPPER) return lxu::upperCaseOf(object, ch);
+  return lxu::convertCase(object, ch, options);
 }
 
 // Writes at most capacity units of the decomposition of ch of the given type into

@@ -78,18 +78,29 @@ inline constexpr std::uint32_t kNoCharacter = 0xFFFFFFFFu;
                                                                            : LXU_NO_NUMERIC_VALUE;
 }
 
-// The lower-case mapping of ch as a code point, exactly lxu4CnvCase with
-// LXU_CASE_LOWER: the Latin-1 array, or for an uppercase letter the lower-case
-// pair table.
-[[nodiscard]] inline std::uint32_t lowerCaseOf(const unsigned char *object, std::uint32_t ch) noexcept {
-  if (ch < 0x100) return cd::load<std::uint16_t>(object, cd::kLowerLatin1 + ch * 2);
+// A single-option case mapping of ch as a code point: the Latin-1 array, or for
+// a letter of the gating category the pair table; everything else unchanged.
+[[nodiscard]] inline std::uint32_t simpleCaseOf(const unsigned char *object, std::uint32_t ch,
+                                                std::uint32_t latin1Field, Category gate,
+                                                std::uint32_t offsetField, std::uint32_t countField) noexcept {
+  if (ch < 0x100) return cd::load<std::uint16_t>(object, latin1Field + ch * 2);
   const std::uint32_t key = characterKey(ch);
-  if (key == kNoCharacter || categoryOf(propertyValue(object, key)) != static_cast<std::uint32_t>(Category::Lu))
+  if (key == kNoCharacter || categoryOf(propertyValue(object, key)) != static_cast<std::uint32_t>(gate))
     return toCodePoint(ch);
   std::uint32_t mapped = key;
-  const std::int32_t last = static_cast<std::int32_t>(cd::load<std::uint16_t>(object, cd::kLowerCount)) - 1;
-  (void)pairSearch(table(object, cd::kLowerOffset), last, key, mapped);
+  const std::int32_t last = static_cast<std::int32_t>(cd::load<std::uint16_t>(object, countField)) - 1;
+  (void)pairSearch(table(object, offsetField), last, key, mapped);
   return toCodePoint(mapped);
+}
+
+// The lower-case mapping of ch, exactly lxu4CnvCase with LXU_CASE_LOWER alone.
+[[nodiscard]] inline std::uint32_t lowerCaseOf(const unsigned char *object, std::uint32_t ch) noexcept {
+  return simpleCaseOf(object, ch, cd::kLowerLatin1, Category::Lu, cd::kLowerOffset, cd::kLowerCount);
+}
+
+// The upper-case mapping of ch, exactly lxu4CnvCase with LXU_CASE_UPPER alone.
+[[nodiscard]] inline std::uint32_t upperCaseOf(const unsigned char *object, std::uint32_t ch) noexcept {
+  return simpleCaseOf(object, ch, cd::kUpperLatin1, Category::Ll, cd::kUpperOffset, cd::kUpperCount);
 }
 
 } // namespace lxu
