@@ -15,7 +15,7 @@ seconds=$2
 
 # Each target and the number of option bytes its input starts with; the units
 # follow, little-endian.
-targets=(fuzz_vldstr:5 fuzz_cpstr:5 fuzz_cpchar:5 fuzz_cmpbinstr:10 fuzz_schchar:7)
+targets=(fuzz_vldstr:5 fuzz_cpstr:5 fuzz_cpchar:5 fuzz_cmpbinstr:10 fuzz_schchar:7 fuzz_cplrstr:8 fuzz_getctx:0)
 
 # Seed texts as UTF-16LE bytes: letters, a pair, a lone high surrogate, combining
 # marks, a jamo syllable, cased supplementary letters, mixed case, U+FFFF.
@@ -56,6 +56,14 @@ for entry in "${targets[@]}"; do
       s=$((s + 1))
     done
   done
+
+  if [ "$name" = fuzz_getctx ]; then
+    # Language names that build, so that mutations start from the grammar.
+    for spec in AMERICAN_AMERICA.US7ASCII UNIVERSAL_WORLD.UTF-16 american.utf-16 _WORLD .US7ASCII; do
+      printf '%s' "$spec" > "$corpus/seed-$s"
+      s=$((s + 1))
+    done
+  fi
 
   log="$logs/$name.log"
   echo "run-all: $name for ${seconds}s"
