@@ -263,41 +263,28 @@ void registerCharacterBenchmarks(lxuContext *ctx, const Inputs &in) {
     const auto items = static_cast<std::int64_t>(cps->size());
     const std::string work = std::to_string(cps->size()) + " characters";
 
-    add("property/" + input, "lxu", items, [ctx, cps] {
-      std::uint32_t sum = 0;
-      for (std::uint32_t c : *cps) sum += lxu4Property(ctx, c);
-      benchmark::DoNotOptimize(sum);
-    });
-    add("property/" + input, "icu", items, [cps] {
-      std::uint32_t sum = 0;
-      for (std::uint32_t c : *cps) sum += static_cast<std::uint32_t>(u_charType(static_cast<UChar32>(c)));
-      benchmark::DoNotOptimize(sum);
-    });
-    row("property/" + input, "icu", work + ", u_charType");
-
-    add("upper/" + input, "lxu", items, [ctx, cps] {
-      std::uint32_t sum = 0;
-      for (std::uint32_t c : *cps) sum += lxu4CnvCase(ctx, c, LXU_CASE_UPPER);
-      benchmark::DoNotOptimize(sum);
-    });
-    add("upper/" + input, "icu", items, [cps] {
-      std::uint32_t sum = 0;
-      for (std::uint32_t c : *cps) sum += static_cast<std::uint32_t>(u_toupper(static_cast<UChar32>(c)));
-      benchmark::DoNotOptimize(sum);
-    });
-    row("upper/" + input, "icu", work + ", u_toupper");
-
-    add("lower/" + input, "lxu", items, [ctx, cps] {
-      std::uint32_t sum = 0;
-      for (std::uint32_t c : *cps) sum += lxu4CnvCase(ctx, c, LXU_CASE_LOWER);
-      benchmark::DoNotOptimize(sum);
-    });
-    add("lower/" + input, "icu", items, [cps] {
-      std::uint32_t sum = 0;
-      for (std::uint32_t c : *cps) sum += static_cast<std::uint32_t>(u_tolower(static_cast<UChar32>(c)));
-      benchmark::DoNotOptimize(sum);
-    });
-    row("lower/" + input, "icu", work + ", u_tolower");
+    // Each operation sums its results over the characters, so that no call is
+    // optimised away.
+    auto perCharacter = [&](const std::string &operation, const char *peerName, auto lxuOf, auto icuOf) {
+      const std::string key = operation + "/" + input;
+      add(key, "lxu", items, [cps, lxuOf] {
+        std::uint32_t sum = 0;
+        for (std::uint32_t c : *cps) sum += lxuOf(c);
+        benchmark::DoNotOptimize(sum);
+      });
+      add(key, "icu", items, [cps, icuOf] {
+        std::uint32_t sum = 0;
+        for (std::uint32_t c : *cps) sum += static_cast<std::uint32_t>(icuOf(static_cast<UChar32>(c)));
+        benchmark::DoNotOptimize(sum);
+      });
+      row(key, "icu", work + ", " + peerName);
+    };
+    perCharacter("property", "u_charType", [ctx](std::uint32_t c) { return lxu4Property(ctx, c); },
+                 [](UChar32 c) { return u_charType(c); });
+    perCharacter("upper", "u_toupper", [ctx](std::uint32_t c) { return lxu4CnvCase(ctx, c, LXU_CASE_UPPER); },
+                 [](UChar32 c) { return u_toupper(c); });
+    perCharacter("lower", "u_tolower", [ctx](std::uint32_t c) { return lxu4CnvCase(ctx, c, LXU_CASE_LOWER); },
+                 [](UChar32 c) { return u_tolower(c); });
   }
 }
 
