@@ -39,14 +39,20 @@ constexpr std::uint32_t kNoAccent = LXU_CASE_NOACCENT;
 
 // The pair table of the options: upper wins over lower and the fold, which win
 // over title.
-struct CaseTable {
-  std::uint32_t offsetField;
-  std::uint32_t countField;
-};
-[[nodiscard]] constexpr CaseTable caseTableFor(std::uint32_t options) noexcept {
-  if (options & kUpper) return {cd::kUpperOffset, cd::kUpperCount};
-  if (options & (kLower | kNoAccent)) return {cd::kLowerOffset, cd::kLowerCount};
-  return {cd::kTitleOffset, cd::kTitleCount};
+[[nodiscard]] PairTable caseTableFor(const unsigned char *object, std::uint32_t options) noexcept {
+  if (options & kUpper) return countedTable(object, cd::kUpperOffset, cd::kUpperCount);
+  if (options & (kLower | kNoAccent)) return countedTable(object, cd::kLowerOffset, cd::kLowerCount);
+  return countedTable(object, cd::kTitleOffset, cd::kTitleCount);
+}
+
+// Writes the first min(units, capacity) units of a decomposition, unitAt(i)
+// giving unit i, and returns units as the result of the decomposition.
+template <class UnitAt>
+[[nodiscard]] std::int32_t copyOut(lxuCodeUnit *dst, std::uint32_t capacity, std::uint32_t units,
+                                   UnitAt unitAt) noexcept {
+  const std::uint32_t copied = units < capacity ? units : capacity;
+  for (std::uint32_t i = 0; i < copied; ++i) dst[i] = unitAt(i);
+  return static_cast<std::int32_t>(units);
 }
 
 } // namespace
@@ -67,10 +73,9 @@ std::uint32_t convertCase(const unsigned char *object, std::uint32_t ch, std::ui
       ((options & (kLower | kNoAccent)) && category == static_cast<std::uint32_t>(Category::Lu)) ||
       ((options & kTitle) && category != static_cast<std::uint32_t>(Category::Lt));
   if (search) {
-    const CaseTable caseTable = caseTableFor(options);
-    const std::int32_t last = static_cast<std::int32_t>(cd::load<std::uint16_t>(object, caseTable.countField)) - 1;
+    const PairTable mappings = caseTableFor(object, options);
     std::uint32_t mapped = 0;
-    if (pairSearch(table(object, caseTable.offsetField), last, key, mapped)) {
+    if (pairSearch(mappings.entries, mappings.last, key, mapped)) {
       if (!(options & kNoAccent)) return toCodePoint(mapped);
       key = toKey(mapped);
     }
@@ -83,8 +88,7 @@ std::int32_t decompose(const unsigned char *object, lxuCodeUnit *dst, std::uint3
   const std::uint32_t key = characterKey(ch);
   if (key == kNoCharacter) return LXU_DECOMP_SURROGATE;
 
-  lxuCodeUnit self[3];
-  const lxuCodeUnit *units = self;
+  lxuCodeUnit self[3]; // the character itself, or its jamo
   std::uint32_t length = 0;
   if (type == LXU_DECOMP_NONE) {
     length = writeKey(key, self);
@@ -112,14 +116,10 @@ std::int32_t decompose(const unsigned char *object, lxuCodeUnit *dst, std::uint3
       length = writeKey(key, self);
     } else {
       const DecompositionArea::Sequence sequence = area.sequence(static_cast<std::uint16_t>(poolIndex));
-      const std::uint32_t copied = sequence.units < capacity ? sequence.units : capacity;
-      for (std::uint32_t i = 0; i < copied; ++i) dst[i] = sequence.unit(i);
-      return static_cast<std::int32_t>(sequence.units);
+      return copyOut(dst, capacity, sequence.units, [&sequence](std::uint32_t i) { return sequence.unit(i); });
     }
   }
-  const std::uint32_t copied = length < capacity ? length : capacity;
-  for (std::uint32_t i = 0; i < copied; ++i) dst[i] = units[i];
-  return static_cast<std::int32_t>(length);
+  return copyOut(dst, capacity, length, [&self](std::uint32_t i) { return self[i]; });
 }
 
 } // namespace lxu

@@ -27,7 +27,6 @@ inline constexpr std::uint32_t kNoCharacter = 0xFFFFFFFFu;
 // The property value of ch (code point or packed pair); 0 for a lone surrogate
 // unit and for a value that is no character.
 [[nodiscard]] inline std::uint16_t propertyOf(const unsigned char *object, std::uint32_t ch) noexcept {
-  if (ch <= 0xFFFF) return propertyValue(object, ch);
   const std::uint32_t key = characterKey(ch);
   return key == kNoCharacter ? 0 : propertyValue(object, key);
 }
@@ -63,7 +62,7 @@ inline constexpr std::uint32_t kNoCharacter = 0xFFFFFFFFu;
 // first key is the smallest character with a class, so everything below it
 // answers 0 with one compare.
 [[nodiscard]] inline std::uint32_t combiningClassOf(const unsigned char *object, std::uint32_t ch) noexcept {
-  const BoundedTable classes = boundedTable(object, cd::kCombiningStart, cd::kCombiningEnd);
+  const PairTable classes = boundedTable(object, cd::kCombiningStart, cd::kCombiningEnd);
   const std::uint32_t key = characterKey(ch);
   if (classes.last < 0 || key < cd::load<std::uint32_t>(classes.entries, 0)) return 0;
   std::uint32_t value = 0;
@@ -72,7 +71,7 @@ inline constexpr std::uint32_t kNoCharacter = 0xFFFFFFFFu;
 
 // The numeric value of ch, LXU_NO_NUMERIC_VALUE when it has none.
 [[nodiscard]] inline std::int32_t numericValueOf(const unsigned char *object, std::uint32_t ch) noexcept {
-  const BoundedTable numbers = boundedTable(object, cd::kNumericStart, cd::kNumericEnd);
+  const PairTable numbers = boundedTable(object, cd::kNumericStart, cd::kNumericEnd);
   std::uint32_t value = 0;
   return pairSearch(numbers.entries, numbers.last, characterKey(ch), value) ? static_cast<std::int32_t>(value)
                                                                            : LXU_NO_NUMERIC_VALUE;
@@ -88,8 +87,8 @@ inline constexpr std::uint32_t kNoCharacter = 0xFFFFFFFFu;
   if (key == kNoCharacter || categoryOf(propertyValue(object, key)) != static_cast<std::uint32_t>(gate))
     return toCodePoint(ch);
   std::uint32_t mapped = key;
-  const std::int32_t last = static_cast<std::int32_t>(cd::load<std::uint16_t>(object, countField)) - 1;
-  (void)pairSearch(table(object, offsetField), last, key, mapped);
+  const PairTable mappings = countedTable(object, offsetField, countField);
+  (void)pairSearch(mappings.entries, mappings.last, key, mapped);
   return toCodePoint(mapped);
 }
 

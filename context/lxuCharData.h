@@ -112,13 +112,21 @@ struct TrieNode {
   return false;
 }
 
-// A pair table bounded by start and end offsets (combining class, numeric value).
-// The last index is count - 1 taken as a signed 16-bit number.
-struct BoundedTable {
+// The entries of a pair table and the index of its last entry (-1 when empty).
+struct PairTable {
   const unsigned char *entries;
   std::int32_t last;
 };
-[[nodiscard]] inline BoundedTable boundedTable(const unsigned char *object, std::uint32_t startField,
+
+// A pair table sized by a count field (the case tables).
+[[nodiscard]] inline PairTable countedTable(const unsigned char *object, std::uint32_t offsetField,
+                                            std::uint32_t countField) noexcept {
+  return {table(object, offsetField), static_cast<std::int32_t>(cd::load<std::uint16_t>(object, countField)) - 1};
+}
+
+// A pair table bounded by start and end offsets (combining class, numeric value).
+// The last index is count - 1 taken as a signed 16-bit number.
+[[nodiscard]] inline PairTable boundedTable(const unsigned char *object, std::uint32_t startField,
                                                std::uint32_t endField) noexcept {
   const std::uint32_t start = cd::load<std::uint32_t>(object, startField);
   const std::uint32_t end = cd::load<std::uint32_t>(object, endField);

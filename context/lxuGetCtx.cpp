@@ -15,6 +15,16 @@ void releaseBlock(const nlsGlobalArea *area, void *block) noexcept {
   area->release(area->releaseContext, block);
 }
 
+// Gives back both blocks of a context that is not returned, the environment
+// block first; an initialised environment is terminated before that.
+[[nodiscard]] lxuContext *abandon(const nlsGlobalArea *area, void *envBlock, void *handleBlock,
+                                  nlsEnv *initialisedEnv) noexcept {
+  if (initialisedEnv != nullptr) (void)nlsTermEnv(initialisedEnv);
+  releaseBlock(area, envBlock);
+  releaseBlock(area, handleBlock);
+  return nullptr;
+}
+
 // The object index of the character data object (0 when the NLS core has none).
 [[nodiscard]] std::uint32_t characterDataIndex(const nlsEnv *env) noexcept {
   return nlsCharsetIdToIndex(NLS_CHARSET_UTF16, env->objectDirectory->objectTable, kCharsetKind, nullptr, 0);
@@ -42,11 +52,7 @@ LXU_EXPORT lxuContext *lxuGetCtx(nlsGlobalArea *globalArea, void *initArgument,
 
   std::uint32_t status = 0; // the NLS core reports here; the result alone decides
   void *global = nlsInitGlobal(initArgument, 1, &status);
-  if (global == nullptr) {
-    releaseBlock(area, envBlock);
-    releaseBlock(area, handleBlock);
-    return nullptr;
-  }
+  if (global == nullptr) return abandon(area, envBlock, handleBlock, nullptr);
 
   nlsEnv *env = ::new (envBlock) nlsEnv;
   (void)nlsInitEnv(env, global, initArgument, 0);
@@ -55,13 +61,8 @@ LXU_EXPORT lxuContext *lxuGetCtx(nlsGlobalArea *globalArea, void *initArgument,
   nlsLangHandle *ctx = (languageSpec != nullptr && languageSpec[0] != '\0')
                            ? nlsLangFromName(languageSpec, 0, handle, 0, env)
                            : nlsLangFromEnvironment(handle, 0, env);
-  if (ctx == nullptr) {
-    // An unknown language: the handle holds no language and is never returned.
-    (void)nlsTermEnv(env);
-    releaseBlock(area, envBlock);
-    releaseBlock(area, handleBlock);
-    return nullptr;
-  }
+  // An unknown language: the handle holds no language and is never returned.
+  if (ctx == nullptr) return abandon(area, envBlock, handleBlock, env);
 
   env->ownedByContext = 1;
   ctx->environment = env;
@@ -77,11 +78,7 @@ LXU_EXPORT lxuContext *lxuGetCtx(nlsGlobalArea *globalArea, void *initArgument,
   const std::uint32_t index = characterDataIndex(env);
   ctx->unicodeIndex = static_cast<std::uint16_t>(index);
   if (nlsLoadObject(index, kCharsetKind, env) != 0) return ctx;
-
-  (void)nlsTermEnv(env);
-  releaseBlock(area, envBlock);
-  releaseBlock(area, handleBlock);
-  return nullptr;
+  return abandon(area, envBlock, handleBlock, env);
 }
 
 // Releases a context lxuGetCtx made: terminates its environment, then releases

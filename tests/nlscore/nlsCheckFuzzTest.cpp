@@ -97,8 +97,8 @@ std::vector<Site> corruptionSites(const Image &image) {
 std::uint64_t walkWithLxuReaders(const unsigned char *object) {
   std::uint64_t sum = 0;
   const lxu::DecompositionArea area(object);
-  const lxu::BoundedTable combining = lxu::boundedTable(object, cd::kCombiningStart, cd::kCombiningEnd);
-  const lxu::BoundedTable numeric = lxu::boundedTable(object, cd::kNumericStart, cd::kNumericEnd);
+  const lxu::PairTable combining = lxu::boundedTable(object, cd::kCombiningStart, cd::kCombiningEnd);
+  const lxu::PairTable numeric = lxu::boundedTable(object, cd::kNumericStart, cd::kNumericEnd);
   for (std::uint32_t cp = 0; cp < 0x110000; ++cp) {
     const std::uint32_t key = lxu::toKey(cp);
     sum += lxu::propertyValue(object, key) + lxu::caseFlags(object, key);

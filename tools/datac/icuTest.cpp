@@ -64,7 +64,7 @@ TEST(DatacAgainstIcu, EveryCodePoint) {
       if (width != expected) fault(c, "width class " + std::to_string(width));
     }
 
-    const lxu::BoundedTable classes =
+    const lxu::PairTable classes =
         lxu::boundedTable(object, nls::chardata::kCombiningStart, nls::chardata::kCombiningEnd);
     std::uint32_t ccc = 0;
     (void)lxu::pairSearch(classes.entries, classes.last, key, ccc);

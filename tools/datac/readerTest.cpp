@@ -63,8 +63,8 @@ TEST_F(ReaderTest, PairTables) {
     const std::int32_t last = static_cast<std::int32_t>(cd::load<std::uint16_t>(object(), countField)) - 1;
     return lxu::pairSearch(lxu::table(object(), offsetField), last, key, value);
   };
-  const lxu::BoundedTable classes = lxu::boundedTable(object(), cd::kCombiningStart, cd::kCombiningEnd);
-  const lxu::BoundedTable numbers = lxu::boundedTable(object(), cd::kNumericStart, cd::kNumericEnd);
+  const lxu::PairTable classes = lxu::boundedTable(object(), cd::kCombiningStart, cd::kCombiningEnd);
+  const lxu::PairTable numbers = lxu::boundedTable(object(), cd::kNumericStart, cd::kNumericEnd);
   unsigned faults = 0;
   for (std::uint32_t cp = 0; cp < datac::kCodePoints && faults < 20; ++cp) {
     const datac::CodePointData &d = ucd_->points[cp];
