@@ -29,12 +29,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   fuzz::Input in(data, size);
   const std::uint32_t capacityWord = in.word();
   const std::uint32_t countWord = in.word();
-  const std::size_t header = size < 8 ? size : 8;
-  const std::size_t byteCount = size - header;
+  const std::size_t byteCount = in.restBytes();
 
   // The 8-bit string: the rest of the input and a zero byte, in a block of exactly that size.
   std::unique_ptr<unsigned char[]> bytes(new unsigned char[byteCount + 1]);
-  if (byteCount > 0) std::memcpy(bytes.get(), data + header, byteCount);
+  if (byteCount > 0) std::memcpy(bytes.get(), in.rest(), byteCount);
   bytes[byteCount] = 0;
   const auto textBytes = static_cast<std::uint32_t>(std::strlen(reinterpret_cast<const char *>(bytes.get())));
 

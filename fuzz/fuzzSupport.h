@@ -51,6 +51,10 @@ public:
 
   [[nodiscard]] std::uint8_t byte() noexcept { return pos_ < size_ ? data_[pos_++] : 0; }
 
+  // The bytes not read yet.
+  [[nodiscard]] const std::uint8_t *rest() const noexcept { return data_ + pos_; }
+  [[nodiscard]] std::size_t restBytes() const noexcept { return size_ - pos_; }
+
   [[nodiscard]] std::uint32_t word() noexcept {
     std::uint32_t w = 0;
     for (int i = 0; i < 4; ++i) w |= static_cast<std::uint32_t>(byte()) << (8 * i);
