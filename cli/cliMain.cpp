@@ -47,7 +47,7 @@ namespace {
 constexpr const char* kVersion = "lxu " LXU_VERSION_TEXT;
 
 constexpr const char* kGeneralHelp =
-    "Usage: lxu [--lang SPEC] [--escapes] COMMAND [OPTIONS] ARGUMENTS\n"
+    "Usage: lxu [--lang NAME] [--escapes] COMMAND [OPTIONS] ARGUMENTS\n"
     "\n"
     "Runs the character and string services of lxu on UTF-8 text. Text is\n"
     "converted to UTF-16, handed to the library, and results are printed in UTF-8.\n"
@@ -56,7 +56,7 @@ constexpr const char* kGeneralHelp =
     "%s"
     "\n"
     "Global options (before or after the command):\n"
-    "  --lang SPEC   the language, LANGUAGE_TERRITORY.CHARSET, each part optional\n"
+    "  --lang NAME   the language, LANGUAGE_TERRITORY.CHARSET, each part optional\n"
     "                (default: $NLSCORE_LANGUAGE, else AMERICAN_AMERICA.US7ASCII)\n"
     "  --escapes, -e read \\uXXXX, \\U{H..} and \\\\ in text as escapes, so that lone\n"
     "                surrogates and any code unit can be given\n"
@@ -142,7 +142,7 @@ const std::vector<Command>& commandTable() {
        {"--nocase", "--backward"}, {"--nth"}, 2, 2, runFind},
       {"lang", "lang", "show the language that --lang or the environment selects",
        "Sets up the language as every command does and prints what the context\n"
-       "holds: the language specification used, the language id, the character set\n"
+       "holds: the language name used, the language id, the character set\n"
        "and whether it is UTF-16, the character data object, and the sort settings.\n"
        "\n"
        "Exit code 4 when the language is unknown or its character data cannot be\n"
@@ -175,7 +175,7 @@ void printGeneralHelp(std::FILE* to) {
 }
 
 void printCommandHelp(const Command& c) {
-  std::string text = "Usage: lxu [--lang SPEC] [--escapes] ";
+  std::string text = "Usage: lxu [--lang NAME] [--escapes] ";
   text += c.synopsis;
   text += "\n\n";
   text += c.help;

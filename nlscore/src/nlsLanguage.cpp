@@ -1,5 +1,5 @@
 // nlscore/src/nlsLanguage.cpp: building language handles from a language
-// specification LANGUAGE_TERRITORY.CHARSET. Any part may be omitted (an omitted
+// name LANGUAGE_TERRITORY.CHARSET. Any part may be omitted (an omitted
 // language is AMERICAN, an omitted territory or character set the language's
 // default); names compare without regard to ASCII case. The language's own
 // character-set object is loaded into the environment, so a handle never names
@@ -17,7 +17,7 @@ inline constexpr char kDefaultLanguage[] = "AMERICAN";
 // Longest part quoted in an error message.
 inline constexpr int kQuotedBytes = 64;
 
-// A part of a specification: bytes [text, text + bytes), not terminated.
+// A part of a language name: bytes [text, text + bytes), not terminated.
 struct Part {
   const char *text = nullptr;
   std::uint32_t bytes = 0;
@@ -78,14 +78,14 @@ void splitSpec(const char *spec, std::uint32_t specBytes, Part &language, Part &
 void unknownPart(const char *what, const Part &part, const char *spec, std::uint32_t specBytes) noexcept {
   const int partBytes = part.bytes > kQuotedBytes ? kQuotedBytes : static_cast<int>(part.bytes);
   const int quotedSpec = specBytes > kQuotedBytes ? kQuotedBytes : static_cast<int>(specBytes);
-  setLastError("unknown %s '%.*s' in language specification '%.*s'", what, partBytes, part.text, quotedSpec, spec);
+  setLastError("unknown %s '%.*s' in language name '%.*s'", what, partBytes, part.text, quotedSpec, spec);
 }
 
 // Builds the handle for spec; the handle is written only once everything is
 // known and the character-set object is loaded.
 nlsLangHandle *buildLanguage(const char *spec, std::uint32_t specBytes, nlsLangHandle *handle, nlsEnv *env) noexcept {
   if (handle == nullptr || spec == nullptr) {
-    setLastErrorText("no language handle or specification given");
+    setLastErrorText("no language handle or name given");
     return nullptr;
   }
   if (env == nullptr || env->initMark != NLS_ENV_MARK) {

@@ -320,7 +320,7 @@ for command in char validate compare find lang; do
   cases=$((cases + 1))
   run help "$command"
   [ "$rc" -eq 0 ] || fail "exit code $rc"
-  case "$out" in "Usage: lxu [--lang SPEC] [--escapes] $command"*) ;; *) fail "no usage line: $out" ;; esac
+  case "$out" in "Usage: lxu [--lang NAME] [--escapes] $command"*) ;; *) fail "no usage line: $out" ;; esac
   help_text=$out
   run "$command" --help
   [ "$rc" -eq 0 ] && [ "$out" = "$help_text" ] || fail "--help differs from help $command"

@@ -107,9 +107,9 @@ TEST(Context, GivenGlobalAreaIsTheOnlyAllocator) {
   EXPECT_EQ(area.liveBlocks(), 0u);
 }
 
-// A null or empty language specification takes the language from the process
+// A null or empty language name takes the language from the process
 // environment; a non-empty one is used as given.
-TEST(Context, NullOrEmptySpecificationReadsTheEnvironment) {
+TEST(Context, NullOrEmptyNameReadsTheEnvironment) {
   const std::string utf16 = utf16Language();
   ASSERT_FALSE(utf16.empty()) << "data/languages.txt has no language with a UTF-16 character set";
   ASSERT_EQ(setenv(NLS_LANGUAGE_VARIABLE, utf16.c_str(), 1), 0);

@@ -1,5 +1,5 @@
 // tests/nlscore/nlsLanguageTest.cpp: language handles from a language
-// specification and from the process environment. A specification with parts
+// name and from the process environment. A name with parts
 // omitted, in another case or with a byte count must build exactly the handle of
 // its full upper-case spelling; an unknown part builds nothing and is named in
 // the last-error text.
@@ -22,7 +22,7 @@ void expectSameHandle(const nlsLangHandle &got, const nlsLangHandle &want, const
 }
 
 // The two languages spelt out in full: every field the core fills.
-TEST(LanguageName, FullSpecificationsFillEveryField) {
+TEST(LanguageName, FullNamesFillEveryField) {
   Environment env;
   ASSERT_TRUE(env.initialised());
   struct Case {
@@ -136,7 +136,7 @@ TEST(LanguageName, UnknownPartsAreRefusedAndNamed) {
     HandleBlock block, untouched;
     EXPECT_EQ(build(env, block, c.spec, c.specBytes), nullptr);
     EXPECT_NE(std::string(nlsLastError()).find(c.message), std::string::npos) << nlsLastError();
-    EXPECT_EQ(std::memcmp(&block.handle, &untouched.handle, sizeof block.handle), 0) << "a refused spec writes nothing";
+    EXPECT_EQ(std::memcmp(&block.handle, &untouched.handle, sizeof block.handle), 0) << "a refused name writes nothing";
   }
 }
 

@@ -50,8 +50,8 @@ std::uint32_t number(const std::string &text, std::uint32_t limit, const std::st
   return static_cast<std::uint32_t>(v);
 }
 
-// Names are upper case; '_' and '.' separate the parts of a language
-// specification, so no name may contain them.
+// Names are upper case; '_' and '.' separate the parts of a language name, so
+// no name may contain them.
 std::string name(const std::string &text, const std::string &at) {
   for (char c : text)
     if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-'))
