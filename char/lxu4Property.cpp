@@ -20,10 +20,6 @@ constexpr std::uint32_t kNotGraphic =
 constexpr std::uint32_t kXmlLetterCategories =
     categories({Category::Nl, Category::Lu, Category::Ll, Category::Lt, Category::Lo});
 
-[[nodiscard]] constexpr bool is(std::uint32_t category, Category c) noexcept {
-  return category == static_cast<std::uint32_t>(c);
-}
-
 [[nodiscard]] constexpr bool isHexDigit(std::uint32_t v) noexcept {
   return (v >= 0x30 && v <= 0x39) || (v >= 0x41 && v <= 0x46) || (v >= 0x61 && v <= 0x66) ||
          (v >= 0xFF10 && v <= 0xFF19) || (v >= 0xFF21 && v <= 0xFF26) || (v >= 0xFF41 && v <= 0xFF46);
@@ -84,9 +80,7 @@ bool isCompatibilityCharacter(const unsigned char *object, std::uint32_t ch) noe
   // the supplementary lookups, so it is answered here rather than looked up.
   const std::uint32_t key = characterKey(ch);
   if (key == kNoCharacter || (key <= 0xFFFF && isSurrogate(key))) return false;
-  const DecompositionArea area(object);
-  const std::int16_t e = area.entry(key);
-  return e >= 0 && static_cast<std::uint16_t>(e) < area.regionSplit();
+  return cd::DecompositionArea(object).lookup(key).compatibilityOnly();
 }
 
 bool testClass(const unsigned char *object, std::uint32_t ch, std::uint32_t classNumber) noexcept {
@@ -122,27 +116,19 @@ bool testClass(const unsigned char *object, std::uint32_t ch, std::uint32_t clas
 
 } // namespace lxu
 
-// The property value of ch (a code point or a packed pair), zero-extended: the
-// general category code in bits 0-5 and the display-width class in bits 6-7.
-// A lone surrogate unit, and a value that is no character, have property 0.
 LXU_EXPORT uint32_t lxu4Property(lxuContext *ctx, uint32_t ch) noexcept {
   return lxu::propertyOf(lxu::charData(ctx), ch);
 }
 
-// 1 when ch is in class classNumber, else 0; class numbers above 23 answer 0.
 LXU_EXPORT int32_t lxu4TstClass(lxuContext *ctx, uint32_t ch, uint32_t classNumber) noexcept {
   if (classNumber > 23) return 0;
   return lxu::testClass(lxu::charData(ctx), ch, classNumber) ? 1 : 0;
 }
 
-// 1 when ch (a BMP value, a packed pair or a supplementary code point) has a
-// compatibility decomposition and no canonical one; 0 otherwise, and for a lone
-// surrogate unit.
 LXU_EXPORT int32_t lxu4TstClsIsCompatibleChar(lxuContext *ctx, uint32_t ch) noexcept {
   return lxu::isCompatibilityCharacter(lxu::charData(ctx), ch) ? 1 : 0;
 }
 
-// The XML public-identifier byte of ch, 0 above 0x7A.
 LXU_EXPORT int32_t lxu4TstClsXMLPubidChar0(uint32_t ch) noexcept {
   return ch <= 0x7A ? nlsXmlPubidCharTable[ch] : 0;
 }

@@ -60,8 +60,8 @@ private:
 } // namespace
 } // namespace lxu
 
-// The occurrence-th ch in str (counted in the search direction from 1), or null.
-// ch is a code point; a packed pair is taken as its code point.
+// Case-insensitive search compares lower-case mappings, so only then is the
+// character data object read.
 LXU_EXPORT const lxuCodeUnit *lxu4SchChar(lxuContext *ctx, const lxuCodeUnit *str, uint32_t ch,
                                           uint32_t occurrence, uint32_t flags) noexcept {
   if (occurrence == 0 || str == nullptr || str[0] == 0) return nullptr;

@@ -56,17 +56,13 @@ namespace {
 } // namespace
 } // namespace lxu
 
-// Code-unit order over at most count units; option 0x10 exactly selects the
-// case-insensitive order. The magnitude is the difference that decided.
+// The magnitude of the result is the difference of the units that decided.
 LXU_EXPORT int32_t lxuCmpBinStr(lxuContext *ctx, const lxuCodeUnit *a, const lxuCodeUnit *b, uint32_t count,
                                 uint32_t option) noexcept {
   if (option == LXU_COL_NOCASE) return lxu::compareFolded(lxu::charData(ctx), a, b, count);
   return lxu::compareExact(a, b, count);
 }
 
-// -1, 0 or 1 as the UTF-16 string a orders before, with or after the 8-bit
-// string b over at most count positions; a zero byte ends b, a zero unit in a is
-// just the value 0.
 LXU_EXPORT int32_t lxuCmpCplrStrBin(lxuContext *, const lxuCodeUnit *a, const unsigned char *b,
                                     uint32_t count) noexcept {
   for (uint32_t i = 0; i < count; ++i) {

@@ -81,11 +81,8 @@ LXU_EXPORT lxuContext *lxuGetCtx(nlsGlobalArea *globalArea, void *initArgument,
   return abandon(area, envBlock, handleBlock, env);
 }
 
-// Releases a context lxuGetCtx made: terminates its environment, then releases
-// the environment block and the handle through the global area. Returns 0 and
-// releases nothing for a null context, one not marked as owned (handle flag or
-// environment mark), or one whose environment the NLS core will not terminate;
-// returns 0 with the environment terminated when no global area is available.
+// Ownership is proven by both marks lxuGetCtx set, the environment's and the
+// handle's, before anything is terminated.
 LXU_EXPORT int32_t lxuFreCtx(nlsGlobalArea *globalArea, lxuContext *ctx) noexcept {
   if (ctx == nullptr) return 0;
   nlsEnv *env = ctx->environment;
@@ -100,10 +97,8 @@ LXU_EXPORT int32_t lxuFreCtx(nlsGlobalArea *globalArea, lxuContext *ctx) noexcep
   return 1;
 }
 
-// Binds the character data object to a language handle the caller owns and
-// stores environment in it. A handle whose unicodeIndex is already set is taken
-// as bound and nothing is loaded. Returns the handle, or null when either
-// argument is null or the object cannot be loaded (the handle then stays unbound).
+// The object index is stored only once the load succeeded, so a failure leaves
+// the handle as it was.
 LXU_EXPORT lxuContext *lxuCvtToCtx(nlsLangHandle *languageHandle, nlsEnv *environment) noexcept {
   if (environment == nullptr || languageHandle == nullptr) return nullptr;
   if (languageHandle->unicodeIndex == 0) {

@@ -1,11 +1,12 @@
-// context/lxuUnicode.h: encoding arithmetic shared by every subsystem of lxu:
-// surrogate tests, the packed character form and its conversions to code points,
-// the export shell macro and the internal assertion.
+// context/lxuUnicode.h: what every subsystem of lxu shares about characters: the
+// encoding arithmetic of layout/unicode.h under lxu's names, the key under which
+// a caller's character is looked up, the export shell macro and the assertion.
 #ifndef LXU_CONTEXT_UNICODE_H
 #define LXU_CONTEXT_UNICODE_H
 
 #include <cstdint>
 
+#include "layout/unicode.h"
 #include "lxu.h"
 
 #define LXU_EXPORT extern "C" LXU_API
@@ -23,36 +24,23 @@ namespace lxu {
 
 inline constexpr std::uint32_t kLengthToZero = LXU_LENGTH_TO_ZERO;
 
-[[nodiscard]] constexpr bool isHighSurrogate(std::uint32_t unit) noexcept {
-  return unit >= 0xD800 && unit <= 0xDBFF;
-}
-[[nodiscard]] constexpr bool isLowSurrogate(std::uint32_t unit) noexcept {
-  return unit >= 0xDC00 && unit <= 0xDFFF;
-}
-[[nodiscard]] constexpr bool isSurrogate(std::uint32_t unit) noexcept {
-  return unit >= 0xD800 && unit <= 0xDFFF;
-}
+using layout::codePointToPacked;
+using layout::isHighSurrogate;
+using layout::isLowSurrogate;
+using layout::isPacked;
+using layout::isSurrogate;
+using layout::joinPair;
+using layout::packedToCodePoint;
 
-// A value already in packed form: (high << 16) | low of a surrogate pair.
-[[nodiscard]] constexpr bool isPacked(std::uint32_t value) noexcept {
-  return (value & 0xFC00FC00u) == 0xD800DC00u;
-}
+// A key that names no character (a value above 0x10FFFF that is not packed).
+inline constexpr std::uint32_t kNoCharacter = 0xFFFFFFFFu;
 
-// The packed form of a code point above 0xFFFF.
-[[nodiscard]] constexpr std::uint32_t codePointToPacked(std::uint32_t cp) noexcept {
-  return (((cp << 6) - 0x400000u) & 0x3FF0000u) | 0xD800DC00u | (cp & 0x3FFu);
-}
-
-// The code point of a packed pair.
-[[nodiscard]] constexpr std::uint32_t packedToCodePoint(std::uint32_t packed) noexcept {
-  return ((packed >> 6) & 0xFFFFFC00u) + (packed & 0xFFFFu) - 0x35FDC00u;
-}
-
-// The key under which the character tables hold a character: a BMP value as it
-// is, a packed pair unchanged, any other value above 0xFFFF converted as a code
-// point. Every result above 0xFFFF is in packed form.
-[[nodiscard]] constexpr std::uint32_t toKey(std::uint32_t ch) noexcept {
-  return (ch <= 0xFFFF || isPacked(ch)) ? ch : codePointToPacked(ch);
+// The table key of a character a caller gives as a code point or a packed pair:
+// a BMP value as it is, a packed pair unchanged, a supplementary code point
+// packed; kNoCharacter for a value that is none of these.
+[[nodiscard]] constexpr std::uint32_t characterKey(std::uint32_t ch) noexcept {
+  if (ch <= 0xFFFF || isPacked(ch)) return ch;
+  return ch <= 0x10FFFF ? codePointToPacked(ch) : kNoCharacter;
 }
 
 // The code point of a character given as a code point or a packed pair.
@@ -60,17 +48,9 @@ inline constexpr std::uint32_t kLengthToZero = LXU_LENGTH_TO_ZERO;
   return isPacked(ch) ? packedToCodePoint(ch) : ch;
 }
 
-[[nodiscard]] constexpr std::uint32_t joinPair(std::uint32_t high, std::uint32_t low) noexcept {
-  return (high << 16) | low;
-}
-
-static_assert(codePointToPacked(0x10000) == 0xD800DC00u);
-static_assert(codePointToPacked(0x10FFFF) == 0xDBFFDFFFu);
-static_assert(codePointToPacked(0x1D11E) == 0xD834DD1Eu);
-static_assert(packedToCodePoint(0xD800DC00u) == 0x10000);
-static_assert(packedToCodePoint(0xDBFFDFFFu) == 0x10FFFF);
-static_assert(packedToCodePoint(codePointToPacked(0x10428)) == 0x10428);
-static_assert(toKey(0x10428) == 0xD801DC28u && toKey(0xD801DC28u) == 0xD801DC28u);
+static_assert(characterKey(0x10428) == 0xD801DC28u && characterKey(0xD801DC28u) == 0xD801DC28u);
+static_assert(characterKey(0x10FFFF) == 0xDBFFDFFFu && characterKey(0x110000) == kNoCharacter);
+static_assert(characterKey(0xD800) == 0xD800 && toCodePoint(0xD801DC28u) == 0x10428);
 
 } // namespace lxu
 

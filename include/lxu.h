@@ -132,22 +132,28 @@ LXU_API lxuContext *lxuGetCtx(nlsGlobalArea *globalArea, void *initArgument,
                               const char *languageSpec) LXU_NOTHROW;
 
 /* Releases a context made by lxuGetCtx with the same globalArea (or null both
-** times). Returns 1 when it released both blocks, 0 when it released nothing:
-** a null context, one this library did not create, or one whose environment
-** the NLS core refuses to terminate. */
+** times): terminates its environment, then releases the environment block and
+** the handle. Returns 1 when it released both blocks, 0 when it released
+** nothing: a null context, one this library did not create (handle flag or
+** environment mark unset), or one whose environment the NLS core refuses to
+** terminate. When globalArea is null and the NLS core has no area either, the
+** environment is terminated, nothing is released and 0 is returned. */
 LXU_API int32_t lxuFreCtx(nlsGlobalArea *globalArea, lxuContext *ctx) LXU_NOTHROW;
 
 /* Turns a language handle and environment the caller owns into a context by
-** binding the character data object to it. Returns the handle, or null when
-** environment is null or the object cannot be loaded. The context stays the
-** caller's: lxuFreCtx does not release it. */
+** binding the character data object to it and storing environment in it. A
+** handle whose unicodeIndex is already set is taken as bound and nothing is
+** loaded. Returns the handle, or null when either argument is null or the
+** object cannot be loaded (the handle then stays unbound). The context stays
+** the caller's: lxuFreCtx does not release it. */
 LXU_API lxuContext *lxuCvtToCtx(nlsLangHandle *languageHandle, nlsEnv *environment) LXU_NOTHROW;
 
 /* ---- One character -------------------------------------------------------- */
 
 /* The 16-bit property value of a code point or packed pair, zero-extended:
 ** bits 0-5 the general category code (0 Cn ... 29 Pf), bits 6-7 the
-** display-width class. A lone surrogate unit has property 0. */
+** display-width class. A lone surrogate unit, and a value above 0x10FFFF that
+** is not a packed pair, have property 0. */
 LXU_API uint32_t lxu4Property(lxuContext *ctx, uint32_t ch) LXU_NOTHROW;
 
 /* 1 when ch is in class classNumber (0-23), else 0; a class number outside 0-23
@@ -155,31 +161,49 @@ LXU_API uint32_t lxu4Property(lxuContext *ctx, uint32_t ch) LXU_NOTHROW;
 ** decided by value compare ch as given. */
 LXU_API int32_t lxu4TstClass(lxuContext *ctx, uint32_t ch, uint32_t classNumber) LXU_NOTHROW;
 
-/* 1 when ch has a compatibility decomposition and no canonical one, else 0. */
+/* 1 when ch (a BMP value, a packed pair or a supplementary code point) has a
+** compatibility decomposition and no canonical one, else 0; 0 for a lone
+** surrogate unit. */
 LXU_API int32_t lxu4TstClsIsCompatibleChar(lxuContext *ctx, uint32_t ch) LXU_NOTHROW;
 
-/* Non-zero when ch (at most 0x7A) may appear in an XML public identifier; 0 for
-** every other value. Takes no context. */
+/* The XML public-identifier byte of ch: non-zero when ch (at most 0x7A) may
+** appear in an XML public identifier; 0 for every other value. Takes no
+** context. */
 LXU_API int32_t lxu4TstClsXMLPubidChar0(uint32_t ch) LXU_NOTHROW;
 
 /* Maps ch (code point or packed pair) by the LXU_CASE_ options UPPER, LOWER,
 ** TITLE and NOACCENT; returns the result as a code point, ch itself (as a code
-** point) when nothing applies. */
+** point) when nothing applies. UPPER wins over LOWER and NOACCENT, which win
+** over TITLE. Outside U+0000..U+00FF a mapping is gated by the category: UPPER
+** maps only lowercase letters (Ll), LOWER and NOACCENT only uppercase letters
+** (Lu), TITLE everything but titlecase letters (Lt). So a titlecase letter such
+** as U+01C5 keeps itself under UPPER and LOWER, and letters of category Nl or
+** So (U+216B ROMAN NUMERAL TWELVE, U+24B6 CIRCLED LATIN CAPITAL LETTER A) are
+** not mapped by UPPER or LOWER. NOACCENT then keeps the first character of the
+** canonical decomposition. A value above 0x10FFFF that is not a packed pair
+** comes back unchanged. */
 LXU_API uint32_t lxu4CnvCase(lxuContext *ctx, uint32_t ch, uint32_t options) LXU_NOTHROW;
 
 /* Writes the decomposition of ch of the given type (LXU_DECOMP_NONE: ch itself;
 ** CANONICAL; COMPATIBILITY; any other non-zero type: the decomposition ch has,
 ** canonical first) into dst, at most capacity units, and returns its full length
-** in units, so a result above capacity means the output was cut. Returns
-** LXU_DECOMP_SURROGATE for a lone surrogate unit and LXU_DECOMP_NO_DATA when
-** the context has no character data object; neither writes anything. */
+** in units, so a result above capacity means the output was cut. A character
+** without a decomposition of that type is written as itself. Hangul syllables
+** (and the rest of U+AC00..U+D7FF) decompose through the NLS core's jamo
+** operation. Returns LXU_DECOMP_SURROGATE for a lone surrogate unit (any type
+** but NONE) and for a value above 0x10FFFF that is not a packed pair, and
+** LXU_DECOMP_NO_DATA when the context has no character data object; neither
+** writes anything. */
 LXU_API int32_t lxu4Decomposition(lxuContext *ctx, lxuCodeUnit *dst, uint32_t capacity,
                                   uint32_t ch, uint32_t type) LXU_NOTHROW;
 
-/* The canonical combining class of ch, 0 when it has none. */
+/* The canonical combining class of ch (code point or packed pair), 0 when it
+** has none. */
 LXU_API uint32_t lxu4GCombiningClass(lxuContext *ctx, uint32_t ch) LXU_NOTHROW;
 
-/* The integer numeric value of ch, LXU_NO_NUMERIC_VALUE when it has none. */
+/* The integer numeric value of ch (code point or packed pair),
+** LXU_NO_NUMERIC_VALUE when it has none; callers take any negative value as no
+** numeric value. */
 LXU_API int32_t lxu4GNumValue(lxuContext *ctx, uint32_t ch) LXU_NOTHROW;
 
 /* The low 8 bits of ch: the byte of an 8-bit string for a character below 0x100.
@@ -188,9 +212,10 @@ LXU_API uint32_t lxu4CvCplrChar(lxuContext *ctx, uint32_t ch) LXU_NOTHROW;
 
 /* Finds the occurrence-th (from 1) ch in the zero-terminated str, from the start,
 ** or from the end with LXU_SCH_BACKWARD, comparing lower-case mappings with
-** LXU_SCH_NOCASE. ch is a code point; above 0xFFFF only surrogate pairs match.
-** Returns a pointer to the match's first unit, or null (occurrence 0, null or
-** empty str, too few matches). */
+** LXU_SCH_NOCASE. ch is a code point (a packed pair is taken as its code
+** point); above 0xFFFF only surrogate pairs match. Occurrences are counted in
+** the search direction. Returns a pointer to the match's first unit, or null
+** (occurrence 0, null or empty str, too few matches). */
 LXU_API const lxuCodeUnit *lxu4SchChar(lxuContext *ctx, const lxuCodeUnit *str, uint32_t ch,
                                        uint32_t occurrence, uint32_t flags) LXU_NOTHROW;
 
@@ -200,15 +225,16 @@ LXU_API const lxuCodeUnit *lxu4SchChar(lxuContext *ctx, const lxuCodeUnit *str, 
 LXU_API uint32_t lxuStrLen(lxuContext *ctx, const lxuCodeUnit *str) LXU_NOTHROW;
 
 /* Copies src up to its zero unit into dst, at most capacity units, never ending
-** on a high surrogate (a pair that does not fit is left out whole and its slot
-** zeroed). Writes a zero unit when the whole source fit with room to spare.
-** Returns the units copied, the terminator not counted. */
+** on a high surrogate: a high surrogate in the last copied slot (half of a pair
+** cut by the capacity, or unpaired at the end of the source) is taken back and
+** its slot zeroed. Otherwise a zero unit follows the copy when there is room for
+** it. Returns the units copied, the terminator not counted. */
 LXU_API uint32_t lxuCpStr(lxuContext *ctx, lxuCodeUnit *dst, const lxuCodeUnit *src,
                           uint32_t capacity) LXU_NOTHROW;
 
 /* Widens the zero-terminated 8-bit src (each byte a code point U+0000..U+00FF)
-** into dst, at most capacity units. Returns the units written, the zero unit
-** counted when one was written. */
+** into dst, up to and including the zero byte, at most capacity units. Returns
+** the units written, the zero unit counted when one was written. */
 LXU_API uint32_t lxuCpCplrStr(lxuContext *ctx, lxuCodeUnit *dst, const unsigned char *src,
                               uint32_t capacity) LXU_NOTHROW;
 
@@ -227,14 +253,16 @@ LXU_API const lxuCodeUnit *lxuVldStr(lxuContext *ctx, const lxuCodeUnit *str, ui
 
 /* ---- Binary comparison ----------------------------------------------------- */
 
-/* Compares at most count units of a and b in code-unit order; option 0x10
-** compares lower-case mappings instead. A zero unit ends a string. Returns 0 when
-** equal, else a value whose sign says which orders first. */
+/* Compares at most count units of a and b in code-unit order; option exactly
+** LXU_COL_NOCASE compares lower-case mappings instead (any other option value
+** compares exactly). A zero unit ends a string. Returns 0 when equal, else a
+** value whose sign says which orders first. */
 LXU_API int32_t lxuCmpBinStr(lxuContext *ctx, const lxuCodeUnit *a, const lxuCodeUnit *b,
                              uint32_t count, uint32_t option) LXU_NOTHROW;
 
 /* Compares at most count positions of the UTF-16 string a with the 8-bit string
-** b (each byte a code point); a zero byte ends b. Returns -1, 0 or 1. */
+** b (each byte a code point); a zero byte ends b, while a zero unit in a is just
+** the value 0. Returns -1, 0 or 1. */
 LXU_API int32_t lxuCmpCplrStrBin(lxuContext *ctx, const lxuCodeUnit *a, const unsigned char *b,
                                  uint32_t count) LXU_NOTHROW;
 

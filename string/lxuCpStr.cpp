@@ -10,10 +10,8 @@ namespace {
 
 } // namespace
 
-// Copies src up to its zero unit, at most capacity units. A high surrogate in the
-// last copied slot (half of a pair cut by the capacity, or unpaired at the end of
-// the source) is taken back and its slot zeroed; otherwise a zero unit follows
-// the copy when there is room for it.
+// One pass copies and finds the zero unit; the pair protection then looks at the
+// last copied slot only.
 LXU_EXPORT uint32_t lxuCpStr(lxuContext *, lxuCodeUnit *dst, const lxuCodeUnit *src,
                              uint32_t capacity) noexcept {
   if (dst == nullptr || src == nullptr) return 0;
@@ -29,8 +27,6 @@ LXU_EXPORT uint32_t lxuCpStr(lxuContext *, lxuCodeUnit *dst, const lxuCodeUnit *
   return copied;
 }
 
-// Widens each byte to the unit of the same value, up to and including the zero
-// byte, within capacity units.
 LXU_EXPORT uint32_t lxuCpCplrStr(lxuContext *, lxuCodeUnit *dst, const unsigned char *src,
                                  uint32_t capacity) noexcept {
   if (dst == nullptr || src == nullptr) return 0;
@@ -41,9 +37,8 @@ LXU_EXPORT uint32_t lxuCpCplrStr(lxuContext *, lxuCodeUnit *dst, const unsigned 
   return capacity;
 }
 
-// Copies the element at the start of src: a surrogate pair; one unit in
-// code-point mode; a conjoining jamo syllable; or a starter with the combining
-// marks that follow it. Returns 0, copying nothing, where no element begins.
+// Jamo syllables and combining runs are recognised by unit ranges and combining
+// classes; a unit that cannot begin an element ends the copy before it starts.
 LXU_EXPORT uint32_t lxuCpChar(lxuContext *ctx, lxuCodeUnit *dst, const lxuCodeUnit *src,
                               uint32_t mode) noexcept {
   const uint32_t first = src[0];

@@ -1,7 +1,6 @@
 // string/lxuStrLen.cpp: the length of a zero-terminated UTF-16 string.
 #include "context/lxuUnicode.h"
 
-// The units before the first zero unit; a null string has none.
 LXU_EXPORT uint32_t lxuStrLen(lxuContext *, const lxuCodeUnit *str) noexcept {
   if (str == nullptr) return 0;
   const lxuCodeUnit *end = str;

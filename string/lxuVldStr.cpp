@@ -11,8 +11,8 @@ namespace {
 
 } // namespace
 
-// Null when the first length units of str (a zero unit ends it earlier) are a
-// valid string, else the first invalid unit. An empty string is invalid.
+// Runs of plain units (U+0001..U+D7FF) are skipped four at a time before a unit
+// needs the surrogate, noncharacter or combining-mark tests.
 LXU_EXPORT const lxuCodeUnit *lxuVldStr(lxuContext *ctx, const lxuCodeUnit *str, uint32_t length) noexcept {
   if (str == nullptr) return nullptr; // nothing to point at; the caller owes a string
   if (length == 0) return str; // nothing may be read behind a zero length

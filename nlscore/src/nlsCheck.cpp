@@ -2,19 +2,21 @@
 // the object is first loaded. After it passes, lxu's readers walk the tables with
 // no range checks of their own, so every offset, count, node and index they can
 // reach from a well-formed character key is proven here to stay inside the
-// object; the check itself reads nothing outside the image it is given.
+// object; the check itself reads nothing outside the image it is given. It
+// decodes through the same readers as lxu (layout/charDataReader.h), so the two
+// cannot disagree about the format.
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "nlsCharData.h"
+#include "layout/charDataReader.h"
 #include "nlsInternal.h"
 
 namespace nls {
 namespace {
 
-namespace cd = chardata;
+namespace cd = layout::chardata;
 
 class Checker {
 public:
@@ -31,8 +33,8 @@ private:
 
   // A header field; positions below kDataArea are in the image once header() passed.
   template <class T>
-  [[nodiscard]] T field(std::uint32_t offset) const noexcept {
-    return cd::load<T>(image_, offset);
+  [[nodiscard]] T field(layout::Field<T> f) const noexcept {
+    return layout::load(image_, f);
   }
   // True when [offset, offset + bytes) of the data area lies inside it.
   [[nodiscard]] bool inData(std::uint64_t offset, std::uint64_t bytes) const noexcept {
@@ -42,24 +44,23 @@ private:
     return image_ + cd::kDataArea + offset;
   }
 
-  [[nodiscard]] bool valueTrie(const char *name, std::uint32_t offsetField, std::uint32_t bytesField) noexcept;
+  [[nodiscard]] bool valueTrie(const char *name, const cd::ValueTrie &trie) noexcept;
   [[nodiscard]] bool leafNode(const char *name, std::uint32_t trieBytes, std::uint32_t offset, const char *where,
                               std::uint32_t node) noexcept;
   [[nodiscard]] bool pairTable(const char *name, std::uint32_t offset, std::uint64_t entries) noexcept;
-  [[nodiscard]] bool countedTable(const char *name, std::uint32_t offsetField, std::uint32_t countField) noexcept;
-  [[nodiscard]] bool boundedTable(const char *name, std::uint32_t startField, std::uint32_t endField) noexcept;
+  [[nodiscard]] bool countedTable(const char *name, const cd::CountedPairs &pairs) noexcept;
+  [[nodiscard]] bool boundedTable(const char *name, const cd::BoundedPairs &pairs) noexcept;
   [[nodiscard]] bool decompositionArea() noexcept;
   [[nodiscard]] bool entryBlock(std::uint32_t block, std::uint32_t page) noexcept;
   [[nodiscard]] bool levelBlock(std::uint32_t block, int level, std::uint32_t prefix) noexcept;
   [[nodiscard]] bool sequence(std::uint32_t poolIndex, std::uint32_t key) noexcept;
   [[nodiscard]] bool compositionTrie() noexcept;
 
-  [[nodiscard]] std::uint16_t word(std::uint32_t index) const noexcept {
-    return cd::load<std::uint16_t>(words_, index * 2);
-  }
   // The index block at word offset block (from D[259]) lies inside the area.
   [[nodiscard]] bool blockInside(std::int32_t block) const noexcept {
-    return static_cast<std::uint64_t>(cd::kDecompBlocks) + static_cast<std::uint32_t>(block) + 256 <= wordCount_;
+    return static_cast<std::uint64_t>(cd::kDecompBlocks) + static_cast<std::uint32_t>(block) +
+               cd::kDecompBlockEntries <=
+           wordCount_;
   }
 
   const unsigned char *image_;
@@ -68,9 +69,8 @@ private:
   std::uint32_t messageBytes_;
   std::uint32_t dataBytes_ = 0;
   // The decomposition area, once its bounds are known.
-  const unsigned char *words_ = nullptr;
+  cd::DecompositionArea area_ = cd::DecompositionArea::atWords(nullptr);
   std::uint32_t wordCount_ = 0;
-  std::uint32_t poolStart_ = 0;
   std::uint16_t regionSplit_ = 0;
 };
 
@@ -86,26 +86,27 @@ bool Checker::fail(const char *format, ...) noexcept {
 bool Checker::header(const catalogue::EmbeddedObject &entry) noexcept {
   if (image_ == nullptr || imageBytes_ < cd::kDataArea)
     return fail("truncated: %u bytes, less than the 0x%X-byte header", imageBytes_, cd::kDataArea);
-  if (std::memcmp(image_ + cd::kMagic, cd::kMagicBytes, sizeof cd::kMagicBytes) != 0)
+  if (std::memcmp(image_ + layout::kMagic.at, layout::kMagicBytes, sizeof layout::kMagicBytes) != 0)
     return fail("bad magic: not an NLS data object");
-  const auto format = field<std::uint16_t>(cd::kFormatVersion);
-  if (format != cd::kCurrentFormat) return fail("format version %u, this library reads %u", format, cd::kCurrentFormat);
-  const auto kind = field<std::uint16_t>(cd::kObjectKind);
+  const auto format = field(layout::kFormatVersion);
+  if (format != layout::kCurrentFormat)
+    return fail("format version %u, this library reads %u", format, layout::kCurrentFormat);
+  const auto kind = field(layout::kObjectKind);
   if (kind != entry.kind) return fail("object kind %u, the catalogue expects %u", kind, entry.kind);
-  const auto objectBytes = field<std::uint32_t>(cd::kObjectBytes);
+  const auto objectBytes = field(layout::kObjectBytes);
   if (objectBytes > imageBytes_)
     return fail("truncated: the header gives %u bytes, the image has %u", objectBytes, imageBytes_);
   if (objectBytes != imageBytes_)
     return fail("size mismatch: the header gives %u bytes, the image has %u", objectBytes, imageBytes_);
-  const auto stored = field<std::uint32_t>(cd::kChecksum);
-  const std::uint32_t computed = cd::checksum(image_, imageBytes_);
+  const auto stored = field(layout::kChecksum);
+  const std::uint32_t computed = layout::checksum(image_, imageBytes_);
   if (stored != computed) return fail("bad checksum: stored 0x%08X, computed 0x%08X", stored, computed);
-  dataBytes_ = field<std::uint32_t>(cd::kDataAreaBytes);
+  dataBytes_ = field(cd::kDataAreaBytes);
   if (dataBytes_ != imageBytes_ - cd::kDataArea)
     return fail("data area of %u bytes given, the object has %u after its header", dataBytes_,
                 imageBytes_ - cd::kDataArea);
   if (kind == NLS_KIND_CHARSET) {
-    const auto id = field<std::uint16_t>(cd::kCharsetId);
+    const auto id = field(cd::kCharsetId);
     if (id != entry.id) return fail("character-set id %u, the catalogue expects %u", id, entry.id);
   }
   return true;
@@ -114,13 +115,10 @@ bool Checker::header(const catalogue::EmbeddedObject &entry) noexcept {
 // ---- Character data object ------------------------------------------------------
 
 bool Checker::characterData() noexcept {
-  return valueTrie("property trie", cd::kPropertyTrieOffset, cd::kPropertyTrieBytes) &&
-         valueTrie("case trie", cd::kCaseTrieOffset, cd::kCaseTrieBytes) &&
-         countedTable("upper-case", cd::kUpperOffset, cd::kUpperCount) &&
-         countedTable("lower-case", cd::kLowerOffset, cd::kLowerCount) &&
-         countedTable("title-case", cd::kTitleOffset, cd::kTitleCount) &&
-         boundedTable("combining-class", cd::kCombiningStart, cd::kCombiningEnd) &&
-         boundedTable("numeric-value", cd::kNumericStart, cd::kNumericEnd) && decompositionArea();
+  return valueTrie("property trie", cd::kPropertyTrie) && valueTrie("case trie", cd::kCaseTrie) &&
+         countedTable("upper-case", cd::kUpperPairs) && countedTable("lower-case", cd::kLowerPairs) &&
+         countedTable("title-case", cd::kTitlePairs) && boundedTable("combining-class", cd::kCombiningPairs) &&
+         boundedTable("numeric-value", cd::kNumericPairs) && decompositionArea();
 }
 
 // A node that leads to a leaf: offset 0 (all zeros) or a whole leaf inside the trie.
@@ -137,45 +135,39 @@ bool Checker::leafNode(const char *name, std::uint32_t trieBytes, std::uint32_t 
 // each root node as a leaf (the BMP rule, which a lone surrogate unit may take
 // in the case trie), root nodes 0xD8..0xDB by the supplementary rule through all
 // 256 nodes of every table below them.
-bool Checker::valueTrie(const char *name, std::uint32_t offsetField, std::uint32_t bytesField) noexcept {
-  const auto offset = field<std::uint32_t>(offsetField);
-  const auto trieBytes = field<std::uint32_t>(bytesField);
+bool Checker::valueTrie(const char *name, const cd::ValueTrie &valueTrie) noexcept {
+  const auto offset = field(valueTrie.offset);
+  const auto trieBytes = field(valueTrie.bytes);
   if (!inData(offset, trieBytes))
     return fail("%s: offset 0x%X and size %u out of range (data area has %u bytes)", name, offset, trieBytes,
                 dataBytes_);
   if (trieBytes < cd::kNodeTableBytes) return fail("%s: %u bytes, less than its root node table", name, trieBytes);
   const unsigned char *trie = data(offset);
-  auto node = [&](std::uint32_t tableOffset, std::uint32_t index, std::uint32_t &nodeOffset) {
-    const unsigned char *n = trie + tableOffset + index * cd::kNodeBytes;
-    nodeOffset = cd::load<std::uint32_t>(n, 0);
-    return n[cd::kNodeLeafFlag] != 0;
-  };
   // A node table at tableOffset: the 2048 bytes lie inside the trie.
   auto tableInside = [&](std::uint32_t tableOffset) {
     return static_cast<std::uint64_t>(tableOffset) + cd::kNodeTableBytes <= trieBytes;
   };
 
   for (std::uint32_t r = 0; r < 256; ++r) {
-    std::uint32_t rootOffset = 0;
-    const bool rootLeaf = node(0, r, rootOffset);
-    if (!leafNode(name, trieBytes, rootOffset, "root", r)) return false;
-    if (r < 0xD8 || r > 0xDB || rootLeaf) continue;
-    if (rootOffset == 0 || !tableInside(rootOffset))
-      return fail("%s: root node 0x%02X: node table offset 0x%X out of range (trie has %u bytes)", name, r, rootOffset,
+    const cd::TrieNode root = cd::trieNode(trie, r);
+    if (!leafNode(name, trieBytes, root.offset, "root", r)) return false;
+    if (r < 0xD8 || r > 0xDB || root.leaf) continue;
+    if (root.offset == 0 || !tableInside(root.offset))
+      return fail("%s: root node 0x%02X: node table offset 0x%X out of range (trie has %u bytes)", name, r, root.offset,
                   trieBytes);
     for (std::uint32_t s = 0; s < 256; ++s) {
-      std::uint32_t secondOffset = 0;
-      if (node(rootOffset, s, secondOffset)) {
-        if (!leafNode(name, trieBytes, secondOffset, "second-level", s)) return false;
+      const cd::TrieNode second = cd::trieNode(trie + root.offset, s);
+      if (second.leaf) {
+        if (!leafNode(name, trieBytes, second.offset, "second-level", s)) return false;
         continue;
       }
-      if (secondOffset == 0 || !tableInside(secondOffset))
+      if (second.offset == 0 || !tableInside(second.offset))
         return fail("%s: second-level node 0x%02X under root 0x%02X: node table offset 0x%X out of range", name, s, r,
-                    secondOffset);
+                    second.offset);
       for (std::uint32_t t = 0; t < 256; ++t) {
-        std::uint32_t thirdOffset = 0;
-        (void)node(secondOffset, t, thirdOffset); // the third level always leads to a leaf
-        if (!leafNode(name, trieBytes, thirdOffset, "third-level", t)) return false;
+        // The third level always leads to a leaf, whatever its flag says.
+        const cd::TrieNode third = cd::trieNode(trie + second.offset, t);
+        if (!leafNode(name, trieBytes, third.offset, "third-level", t)) return false;
       }
     }
   }
@@ -190,10 +182,10 @@ bool Checker::pairTable(const char *name, std::uint32_t offset, std::uint64_t en
   if (!inData(offset, entries * cd::kPairEntryBytes))
     return fail("%s pair table: offset 0x%X with %llu entries out of range (data area has %u bytes)", name, offset,
                 static_cast<unsigned long long>(entries), dataBytes_);
-  const unsigned char *table = data(offset);
-  for (std::uint64_t i = 1; i < entries; ++i) {
-    const auto previous = cd::load<std::uint32_t>(table, static_cast<std::uint32_t>((i - 1) * cd::kPairEntryBytes));
-    const auto key = cd::load<std::uint32_t>(table, static_cast<std::uint32_t>(i * cd::kPairEntryBytes));
+  const cd::PairTable table{data(offset), static_cast<std::int32_t>(entries) - 1};
+  for (std::uint32_t i = 1; i < entries; ++i) {
+    const std::uint32_t previous = table.key(i - 1);
+    const std::uint32_t key = table.key(i);
     if (key <= previous)
       return fail("%s pair table: key 0x%08X at entry %llu does not follow 0x%08X", name, key,
                   static_cast<unsigned long long>(i), previous);
@@ -201,13 +193,13 @@ bool Checker::pairTable(const char *name, std::uint32_t offset, std::uint64_t en
   return true;
 }
 
-bool Checker::countedTable(const char *name, std::uint32_t offsetField, std::uint32_t countField) noexcept {
-  return pairTable(name, field<std::uint32_t>(offsetField), field<std::uint16_t>(countField));
+bool Checker::countedTable(const char *name, const cd::CountedPairs &pairs) noexcept {
+  return pairTable(name, field(pairs.offset), field(pairs.count));
 }
 
-bool Checker::boundedTable(const char *name, std::uint32_t startField, std::uint32_t endField) noexcept {
-  const auto start = field<std::uint32_t>(startField);
-  const auto end = field<std::uint32_t>(endField);
+bool Checker::boundedTable(const char *name, const cd::BoundedPairs &pairs) noexcept {
+  const auto start = field(pairs.start);
+  const auto end = field(pairs.end);
   if (end < start) return fail("%s pair table: end 0x%X before start 0x%X", name, end, start);
   if ((end - start) % cd::kPairEntryBytes != 0)
     return fail("%s pair table: %u bytes, not a whole number of entries", name, end - start);
@@ -216,33 +208,29 @@ bool Checker::boundedTable(const char *name, std::uint32_t startField, std::uint
 
 // A pool sequence: its length word and units inside the area, at most 20 units.
 bool Checker::sequence(std::uint32_t poolIndex, std::uint32_t key) noexcept {
-  const std::uint64_t at = static_cast<std::uint64_t>(poolStart_) + poolIndex;
+  const std::uint32_t at = area_.poolWord(poolIndex);
   if (at >= wordCount_)
     return fail("decomposition of key 0x%X: pool index %u out of range (area has %u words)", key, poolIndex,
                 wordCount_);
-  const std::uint16_t units = word(static_cast<std::uint32_t>(at));
+  const std::uint32_t units = area_.sequence(poolIndex).units;
   if (units > cd::kMaxSequenceUnits)
     return fail("decomposition of key 0x%X: sequence of %u units at pool index %u, more than %u", key, units,
                 poolIndex, cd::kMaxSequenceUnits);
-  if (at + 1 + units > wordCount_)
+  if (static_cast<std::uint64_t>(at) + 1 + units > wordCount_)
     return fail("decomposition of key 0x%X: sequence at pool index %u runs past the area", key, poolIndex);
   return true;
 }
 
-// An index block of decomposition entries for the characters prefix << 8 .. + 0xFF.
+// An index block of decomposition entries for the characters prefix << 8 .. + 0xFF:
+// every pool index an entry names, decoded as the readers decode it.
 bool Checker::entryBlock(std::uint32_t block, std::uint32_t prefix) noexcept {
-  for (std::uint32_t i = 0; i < 256; ++i) {
-    const auto e = static_cast<std::int16_t>(word(cd::kDecompBlocks + block + i));
+  for (std::uint32_t i = 0; i < cd::kDecompBlockEntries; ++i) {
     const std::uint32_t key = (prefix << 8) | i;
-    if (e == -1) continue;
-    if (e >= 0) {
-      if (!sequence(static_cast<std::uint16_t>(e), key)) return false;
-    } else {
-      // Compatibility at -e, canonical at -e + T, both computed in 16 bits.
-      const auto compatibility = static_cast<std::uint16_t>(-e);
-      if (!sequence(compatibility, key)) return false;
-      if (!sequence(static_cast<std::uint16_t>(compatibility + regionSplit_), key)) return false;
-    }
+    const cd::PoolIndices at = cd::decodeEntry(area_.blockEntry(static_cast<std::int16_t>(block), i), regionSplit_);
+    if (at.compatibility >= 0 && !sequence(static_cast<std::uint32_t>(at.compatibility), key)) return false;
+    if (at.canonical >= 0 && at.canonical != at.compatibility &&
+        !sequence(static_cast<std::uint32_t>(at.canonical), key))
+      return false;
   }
   return true;
 }
@@ -251,8 +239,8 @@ bool Checker::entryBlock(std::uint32_t block, std::uint32_t prefix) noexcept {
 // 8-15); the blocks it leads to are checked in turn. Every entry is a block
 // offset or negative: a key whose low surrogate is malformed reaches all 256.
 bool Checker::levelBlock(std::uint32_t block, int level, std::uint32_t prefix) noexcept {
-  for (std::uint32_t i = 0; i < 256; ++i) {
-    const auto next = static_cast<std::int16_t>(word(cd::kDecompBlocks + block + i));
+  for (std::uint32_t i = 0; i < cd::kDecompBlockEntries; ++i) {
+    const std::int16_t next = area_.blockEntry(static_cast<std::int16_t>(block), i);
     if (next < 0) continue;
     if (!blockInside(next))
       return fail("decomposition index: level-%d block entry 0x%X (prefix 0x%X) points outside the area", level, i,
@@ -266,23 +254,22 @@ bool Checker::levelBlock(std::uint32_t block, int level, std::uint32_t prefix) n
 }
 
 bool Checker::decompositionArea() noexcept {
-  const auto offset = field<std::uint32_t>(cd::kDecompositionOffset);
-  const auto words = field<std::uint32_t>(cd::kDecompositionWords);
+  const auto offset = field(cd::kDecompositionOffset);
+  const auto words = field(cd::kDecompositionWords);
   if (!inData(offset, static_cast<std::uint64_t>(words) * 2))
     return fail("decomposition area: offset 0x%X with %u words out of range (data area has %u bytes)", offset, words,
                 dataBytes_);
   if (words < cd::kDecompBlocks)
     return fail("decomposition area: %u words, less than its %u-word header", words, cd::kDecompBlocks);
-  words_ = data(offset);
+  area_ = cd::DecompositionArea::atWords(data(offset));
   wordCount_ = words;
-  const auto poolPosition = static_cast<std::int16_t>(word(cd::kDecompPoolPosition));
+  const std::int16_t poolPosition = area_.poolPosition();
   if (poolPosition < 0 || cd::kDecompBlocks + static_cast<std::uint32_t>(poolPosition) > words)
     return fail("decomposition area: pool position %d out of range (area has %u words)", poolPosition, words);
-  poolStart_ = cd::kDecompBlocks + static_cast<std::uint32_t>(poolPosition);
-  regionSplit_ = word(cd::kDecompRegionSplit);
+  regionSplit_ = area_.regionSplit();
 
   for (std::uint32_t page = 0; page < 256; ++page) {
-    const auto root = static_cast<std::int16_t>(word(cd::kDecompRoot + page));
+    const std::int16_t root = area_.rootEntry(page);
     if (root < 0) continue;
     if (!blockInside(root))
       return fail("decomposition index: root entry of page 0x%02X (%d) points outside the area", page, root);
@@ -298,13 +285,12 @@ bool Checker::decompositionArea() noexcept {
 // 256 cells inside the trie, every final record (and the cell after it, which may
 // hold a low surrogate) too, and every continuation state is an inner state.
 bool Checker::compositionTrie() noexcept {
-  const std::uint32_t distance = word(cd::kDecompTrieDistance);
+  const std::uint32_t distance = area_.trieDistance();
   if (distance < cd::kDecompBlocks || distance >= wordCount_)
     return fail("composition trie: distance %u out of range (area has %u words)", distance, wordCount_);
-  const unsigned char *trie = words_ + static_cast<std::size_t>(distance) * 2;
-  const std::uint32_t cells = (wordCount_ - distance - 1) / 2;
-  auto cell = [&](std::uint32_t k, std::uint32_t i) { return cd::load<std::uint16_t>(trie, (1 + 2 * k + i) * 2); };
-  const std::uint32_t inner = cd::load<std::uint16_t>(trie, 0); // N: values below it are states
+  const cd::CompositionTrie trie = area_.compositionTrie();
+  const std::uint32_t cells = (wordCount_ - distance - cd::kTrieCells) / cd::kCellWords;
+  const std::uint32_t inner = trie.innerLimit();
   if (inner == 0) return fail("composition trie: no inner states (N = 0)");
 
   auto *seen = static_cast<unsigned char *>(std::calloc(inner, 1));
@@ -323,22 +309,22 @@ bool Checker::compositionTrie() noexcept {
       break;
     }
     for (std::uint32_t b = 0; b < 256 && ok; ++b) {
-      const std::uint32_t value = cell(state + b, 0);
-      const std::uint32_t check = cell(state + b, 1);
-      if ((value == 0 && check == 0) || check != state) continue;
-      std::uint32_t next = value;
-      if (value >= inner) {
-        if (value + 2 > cells) {
-          ok = fail("composition trie: final record %u (state %u, byte 0x%02X) past the trie's %u cells", value, state,
-                    b, cells);
+      const cd::CompositionTrie::Step step = trie.step(state, static_cast<std::uint8_t>(b));
+      if (step.kind == cd::CompositionTrie::StepKind::None) continue;
+      std::uint32_t next = step.target;
+      if (step.kind == cd::CompositionTrie::StepKind::Final) {
+        if (step.target + 2 > cells) {
+          ok = fail("composition trie: final record %u (state %u, byte 0x%02X) past the trie's %u cells", step.target,
+                    state, b, cells);
           break;
         }
-        next = cell(value, 1); // continuation state, 0 for none
-        if (next == 0) continue;
+        // The continuation is checked before composite() may read the cell after it.
+        next = trie.check(step.target);
         if (next >= inner) {
-          ok = fail("composition trie: final record %u continues at %u, not an inner state", value, next);
+          ok = fail("composition trie: final record %u continues at %u, not an inner state", step.target, next);
           break;
         }
+        if (next == 0) continue;
       }
       if (seen[next] == 0) {
         seen[next] = 1;
@@ -354,15 +340,15 @@ bool Checker::compositionTrie() noexcept {
 // ---- Byte-oriented character set ------------------------------------------------
 
 bool Checker::byteCharset() noexcept {
-  const std::uint8_t width = image_[cd::kMaxCharWidth];
+  const std::uint8_t width = field(cd::kMaxCharWidth);
   if (width < 1 || width > 4) return fail("maximum character width %u, not 1 to 4", width);
   for (std::uint32_t b = 0; b < 256; ++b) {
-    const auto lead = field<std::uint16_t>(cd::kLeadByteTable + b * 2);
+    const auto lead = layout::load(image_, cd::kLeadByteTable, b);
     if ((lead & 3u) + 1 > width)
       return fail("lead byte 0x%02X: character of %u bytes, longer than the maximum %u", b, (lead & 3u) + 1, width);
   }
-  const auto offset = field<std::uint32_t>(cd::kFromUnicodeOffset);
-  const auto tableBytes = field<std::uint32_t>(cd::kFromUnicodeBytes);
+  const auto offset = field(cd::kFromUnicodeOffset);
+  const auto tableBytes = field(cd::kFromUnicodeBytes);
   if (!inData(offset, tableBytes))
     return fail("UTF-16 -> byte table: offset 0x%X and size %u out of range (data area has %u bytes)", offset,
                 tableBytes, dataBytes_);
@@ -370,7 +356,7 @@ bool Checker::byteCharset() noexcept {
     return fail("UTF-16 -> byte table: %u bytes, less than its 256 nodes", tableBytes);
   const unsigned char *table = data(offset);
   for (std::uint32_t high = 0; high < 256; ++high) {
-    const auto leaf = cd::load<std::uint32_t>(table, high * cd::kNodeBytes);
+    const auto leaf = layout::load<std::uint32_t>(table, high * cd::kNodeBytes + cd::kNodeOffset);
     if (static_cast<std::uint64_t>(leaf) + 256 > tableBytes)
       return fail("UTF-16 -> byte table: node 0x%02X: leaf offset 0x%X out of range (table has %u bytes)", high, leaf,
                   tableBytes);
