@@ -16,6 +16,11 @@
 
 namespace layout::chardata {
 
+// Readers name the field accessors as chardata's own.
+using layout::Array;
+using layout::Field;
+using layout::load;
+
 // ---- Header: positions are byte offsets from the start of the object. ----------
 //
 // 0x000..0x05C is the identification header of layout/object.h; the positions from
