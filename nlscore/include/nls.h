@@ -172,7 +172,7 @@ NLS_API extern const uint8_t nlsXmlPubidCharTable[0x7B];
 } /* extern "C" */
 
 #include <type_traits>
-namespace nls::layout {
+namespace nls::records {
 inline constexpr std::size_t kPointerGrowth = sizeof(void *) - 4;
 static_assert(std::is_standard_layout_v<nlsGlobalArea>);
 static_assert(offsetof(nlsGlobalArea, allocate) == 0);
@@ -198,7 +198,7 @@ static_assert(offsetof(nlsLangHandle, languageId) == 0x2A + kPointerGrowth);
 static_assert(offsetof(nlsLangHandle, collationIndex) == 0x2E + kPointerGrowth);
 static_assert(offsetof(nlsLangHandle, unicodeIndex) == 0x36 + kPointerGrowth);
 static_assert(sizeof(nlsLangHandle) == NLS_LANG_HANDLE_BYTES);
-} // namespace nls::layout
+} // namespace nls::records
 #endif
 
 #endif /* NLS_H */
