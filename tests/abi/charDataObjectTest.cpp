@@ -9,14 +9,14 @@
 #include <unicode/uchar.h>
 #include <unicode/uversion.h>
 
-#include "nlsCharData.h"
+#include "layout/charData.h"
 #include "support/reference.h"
 #include "support/testSupport.h"
 
 namespace lxutest {
 namespace {
 
-namespace cd = nls::chardata;
+namespace cd = layout::chardata;
 
 class CharDataObject : public ContextTest {
 protected:
@@ -27,52 +27,57 @@ protected:
   static T at(std::uint32_t offset) {
     return cd::load<T>(object(), offset);
   }
-  static std::string text(std::uint32_t offset, std::size_t bytes) {
-    const char *p = reinterpret_cast<const char *>(object() + offset);
-    return std::string(p, strnlen(p, bytes));
+  template <class T>
+  static T at(cd::Field<T> field) {
+    return cd::load(object(), field);
+  }
+  template <std::uint32_t Bytes>
+  static std::string text(cd::Array<char, Bytes> field) {
+    const char *p = reinterpret_cast<const char *>(object() + field.at);
+    return std::string(p, strnlen(p, Bytes));
   }
 };
 
 TEST_F(CharDataObject, IdentifiesItselfAndMatchesItsChecksum) {
   ASSERT_NE(object(), nullptr);
-  EXPECT_EQ(std::memcmp(object() + cd::kMagic, cd::kMagicBytes, 4), 0);
-  EXPECT_EQ(at<std::uint16_t>(cd::kFormatVersion), cd::kCurrentFormat);
-  EXPECT_EQ(at<std::uint16_t>(cd::kObjectKind), NLS_KIND_CHARSET);
-  EXPECT_EQ(at<std::uint16_t>(cd::kCharsetId), NLS_CHARSET_UTF16);
-  const std::uint32_t bytes = at<std::uint32_t>(cd::kObjectBytes);
+  EXPECT_EQ(std::memcmp(object() + cd::kMagic.at, cd::kMagicBytes, 4), 0);
+  EXPECT_EQ(at(cd::kFormatVersion), cd::kCurrentFormat);
+  EXPECT_EQ(at(cd::kObjectKind), NLS_KIND_CHARSET);
+  EXPECT_EQ(at(cd::kCharsetId), NLS_CHARSET_UTF16);
+  const std::uint32_t bytes = at(cd::kObjectBytes);
   ASSERT_GT(bytes, cd::kDataArea);
-  EXPECT_EQ(at<std::uint32_t>(cd::kDataAreaBytes), bytes - cd::kDataArea);
-  EXPECT_EQ(at<std::uint32_t>(cd::kChecksum), cd::checksum(object(), bytes));
+  EXPECT_EQ(at(cd::kDataAreaBytes), bytes - cd::kDataArea);
+  EXPECT_EQ(at(cd::kChecksum), cd::checksum(object(), bytes));
   // The tables are those of the Unicode version ICU 72 carries.
-  EXPECT_EQ(text(cd::kUnicodeVersion, 16).rfind(U_UNICODE_VERSION, 0), 0u) << text(cd::kUnicodeVersion, 16);
-  EXPECT_EQ(text(cd::kCharsetName, 32), "UTF-16");
-  EXPECT_FALSE(text(cd::kProducer, 28).empty());
+  EXPECT_EQ(text(cd::kUnicodeVersion).rfind(U_UNICODE_VERSION, 0), 0u) << text(cd::kUnicodeVersion);
+  EXPECT_EQ(text(cd::kObjectName), "UTF-16");
+  EXPECT_FALSE(text(cd::kProducer).empty());
 }
 
 // Every table offset lies inside the data area, with its whole table.
 TEST_F(CharDataObject, HeaderOffsetsLieInsideTheDataArea) {
-  const std::uint32_t dataBytes = at<std::uint32_t>(cd::kDataAreaBytes);
+  const std::uint32_t dataBytes = at(cd::kDataAreaBytes);
   struct Table {
     const char *name;
     std::uint32_t offset;
     std::uint32_t bytes;
   };
-  const std::uint32_t combiningStart = at<std::uint32_t>(cd::kCombiningStart);
-  const std::uint32_t combiningEnd = at<std::uint32_t>(cd::kCombiningEnd);
-  const std::uint32_t numericStart = at<std::uint32_t>(cd::kNumericStart);
-  const std::uint32_t numericEnd = at<std::uint32_t>(cd::kNumericEnd);
+  const std::uint32_t combiningStart = at(cd::kCombiningStart);
+  const std::uint32_t combiningEnd = at(cd::kCombiningEnd);
+  const std::uint32_t numericStart = at(cd::kNumericStart);
+  const std::uint32_t numericEnd = at(cd::kNumericEnd);
   ASSERT_LE(combiningStart, combiningEnd);
   ASSERT_LE(numericStart, numericEnd);
   const Table tables[] = {
-      {"property trie", at<std::uint32_t>(cd::kPropertyTrieOffset), at<std::uint32_t>(cd::kPropertyTrieBytes)},
-      {"case trie", at<std::uint32_t>(cd::kCaseTrieOffset), at<std::uint32_t>(cd::kCaseTrieBytes)},
-      {"upper-case pairs", at<std::uint32_t>(cd::kUpperOffset), at<std::uint16_t>(cd::kUpperCount) * 8u},
-      {"lower-case pairs", at<std::uint32_t>(cd::kLowerOffset), at<std::uint16_t>(cd::kLowerCount) * 8u},
-      {"title-case pairs", at<std::uint32_t>(cd::kTitleOffset), at<std::uint16_t>(cd::kTitleCount) * 8u},
+      {"property trie", at(cd::kPropertyTrieOffset), at(cd::kPropertyTrieBytes)},
+      {"case trie", at(cd::kCaseTrieOffset), at(cd::kCaseTrieBytes)},
+      {"upper-case pairs", at(cd::kUpperOffset), at(cd::kUpperCount) * 8u},
+      {"lower-case pairs", at(cd::kLowerOffset), at(cd::kLowerCount) * 8u},
+      {"title-case pairs", at(cd::kTitleOffset), at(cd::kTitleCount) * 8u},
       {"combining classes", combiningStart, combiningEnd - combiningStart},
       {"numeric values", numericStart, numericEnd - numericStart},
-      {"decomposition area", at<std::uint32_t>(cd::kDecompositionOffset),
-       at<std::uint32_t>(cd::kDecompositionWords) * 2},
+      {"decomposition area", at(cd::kDecompositionOffset),
+       at(cd::kDecompositionWords) * 2},
   };
   for (const Table &t : tables) {
     EXPECT_LE(static_cast<std::uint64_t>(t.offset) + t.bytes, dataBytes) << t.name;
@@ -93,13 +98,13 @@ TEST_F(CharDataObject, PairTablesAreSortedWithPackedKeys) {
     std::uint32_t entries;
   };
   const Table tables[] = {
-      {"upper", at<std::uint32_t>(cd::kUpperOffset), at<std::uint16_t>(cd::kUpperCount)},
-      {"lower", at<std::uint32_t>(cd::kLowerOffset), at<std::uint16_t>(cd::kLowerCount)},
-      {"title", at<std::uint32_t>(cd::kTitleOffset), at<std::uint16_t>(cd::kTitleCount)},
-      {"combining", at<std::uint32_t>(cd::kCombiningStart),
-       (at<std::uint32_t>(cd::kCombiningEnd) - at<std::uint32_t>(cd::kCombiningStart)) / 8},
-      {"numeric", at<std::uint32_t>(cd::kNumericStart),
-       (at<std::uint32_t>(cd::kNumericEnd) - at<std::uint32_t>(cd::kNumericStart)) / 8},
+      {"upper", at(cd::kUpperOffset), at(cd::kUpperCount)},
+      {"lower", at(cd::kLowerOffset), at(cd::kLowerCount)},
+      {"title", at(cd::kTitleOffset), at(cd::kTitleCount)},
+      {"combining", at(cd::kCombiningStart),
+       (at(cd::kCombiningEnd) - at(cd::kCombiningStart)) / 8},
+      {"numeric", at(cd::kNumericStart),
+       (at(cd::kNumericEnd) - at(cd::kNumericStart)) / 8},
   };
   for (const Table &t : tables) {
     std::uint32_t previous = 0;
@@ -129,7 +134,7 @@ TEST_F(CharDataObject, LatinOneArraysAtTheirPositions) {
 // roots, the low-surrogate pages empty (the fallback lookup of a supplementary
 // character relies on it), a region split and a pool.
 TEST_F(CharDataObject, DecompositionAreaShape) {
-  const std::uint32_t area = cd::kDataArea + at<std::uint32_t>(cd::kDecompositionOffset);
+  const std::uint32_t area = cd::kDataArea + at(cd::kDecompositionOffset);
   const auto word = [&](std::uint32_t i) { return at<std::int16_t>(area + i * 2); };
   for (std::uint32_t page = 0xDC; page <= 0xDF; ++page) EXPECT_LT(word(cd::kDecompRoot + page), 0) << hex(page);
   EXPECT_GE(word(cd::kDecompRoot + 0xD8), 0) << "supplementary decompositions (U+1D15E...) need the root of 0xD8";

@@ -3,24 +3,25 @@
 // pair tables, a trie page whose node has offset 0, a supplementary decomposition
 // root that is negative), bound to a hand-made environment and context.
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "nlsCharData.h"
+#include "layout/charData.h"
 #include "support/reference.h"
 #include "support/testSupport.h"
 
 namespace lxutest {
 namespace {
 
-namespace cd = nls::chardata;
+namespace cd = layout::chardata;
 
 class EditedCharData : public ContextTest {
 protected:
   void SetUp() override {
     const unsigned char *real = ctx->environment->objectDirectory->objectTable[ctx->unicodeIndex];
-    const std::uint32_t bytes = cd::load<std::uint32_t>(real, cd::kObjectBytes);
+    const std::uint32_t bytes = cd::load(real, cd::kObjectBytes);
     storage_.assign(bytes / 8 + 1, 0); // 8-byte aligned, as the NLS core keeps objects
     std::memcpy(storage_.data(), real, bytes);
     table_[0] = nullptr;
@@ -41,11 +42,19 @@ protected:
     return cd::load<T>(object(), offset);
   }
   template <class T>
+  T get(cd::Field<T> field) {
+    return cd::load(object(), field);
+  }
+  template <class T>
   void put(std::uint32_t offset, T value) {
     std::memcpy(object() + offset, &value, sizeof value);
   }
+  template <class T>
+  void put(cd::Field<T> field, std::type_identity_t<T> value) {
+    put(field.at, value);
+  }
   // Byte position of a field of the data area whose offset is held at headerField.
-  std::uint32_t dataAt(std::uint32_t headerField) { return cd::kDataArea + get<std::uint32_t>(headerField); }
+  std::uint32_t dataAt(cd::Field<std::uint32_t> headerField) { return cd::kDataArea + get(headerField); }
 
 private:
   std::vector<std::uint64_t> storage_;
@@ -69,11 +78,11 @@ TEST_F(EditedCharData, UneditedCopyAnswersAsTheObject) {
 // Pair tables with no entries find nothing: case mapping falls back to the
 // character (the Latin-1 arrays still map), classes and values to none.
 TEST_F(EditedCharData, EmptyPairTablesFindNothing) {
-  put<std::uint16_t>(cd::kUpperCount, 0);
-  put<std::uint16_t>(cd::kLowerCount, 0);
-  put<std::uint16_t>(cd::kTitleCount, 0);
-  put<std::uint32_t>(cd::kCombiningEnd, get<std::uint32_t>(cd::kCombiningStart));
-  put<std::uint32_t>(cd::kNumericEnd, get<std::uint32_t>(cd::kNumericStart));
+  put(cd::kUpperCount, 0);
+  put(cd::kLowerCount, 0);
+  put(cd::kTitleCount, 0);
+  put(cd::kCombiningEnd, get(cd::kCombiningStart));
+  put(cd::kNumericEnd, get(cd::kNumericStart));
   EXPECT_EQ(lxu4CnvCase(edited(), 0x3B1, LXU_CASE_UPPER), 0x3B1u);
   EXPECT_EQ(lxu4CnvCase(edited(), 0x391, LXU_CASE_LOWER), 0x391u);
   EXPECT_EQ(lxu4CnvCase(edited(), packed(0x10428), LXU_CASE_UPPER), 0x10428u);

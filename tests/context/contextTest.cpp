@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "nlsCharData.h"
+#include "layout/charData.h"
 #include "nlsTest.h"
 #include "support/reference.h"
 #include "support/testSupport.h"
@@ -31,7 +31,7 @@ std::uint32_t calls(nlsTestOp op) { return nlsTestCallCount(op); }
 std::uint16_t boundCharsetId(const lxuContext *ctx) {
   const unsigned char *object = ctx->environment->objectDirectory->objectTable[ctx->unicodeIndex];
   if (object == nullptr) return 0;
-  return nls::chardata::load<std::uint16_t>(object, nls::chardata::kCharsetId);
+  return layout::chardata::load<std::uint16_t>(object, layout::chardata::kCharsetId);
 }
 
 // After a failed lxuGetCtx: nothing is live, every block obtained was given back

@@ -10,14 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "context/lxuCharData.h"
-#include "nlsCharData.h"
+#include "layout/charDataReader.h"
 #include "nlsFixture.h"
 
 namespace nlstest {
 namespace {
 
-namespace cd = nls::chardata;
+namespace cd = layout::chardata;
 
 // A field that a corruption may overwrite: byte position and width.
 struct Site {
@@ -36,6 +35,10 @@ public:
   [[nodiscard]] T get(std::uint32_t offset) const {
     return cd::load<T>(bytes_.get(), offset);
   }
+  template <class T>
+  [[nodiscard]] T get(cd::Field<T> field) const {
+    return cd::load(bytes_.get(), field);
+  }
   void set(const Site &site, std::uint32_t value) {
     if (site.width == 1) bytes_[site.offset] = static_cast<unsigned char>(value);
     if (site.width == 2) store(site.offset, static_cast<std::uint16_t>(value));
@@ -47,8 +50,8 @@ public:
     return get<std::uint32_t>(site.offset);
   }
   void reseal() {
-    store<std::uint32_t>(cd::kChecksum, 0);
-    store(cd::kChecksum, cd::checksum(bytes_.get(), size_));
+    store<std::uint32_t>(layout::kChecksum.at, 0);
+    store(layout::kChecksum.at, layout::checksum(bytes_.get(), size_));
   }
 
 private:
@@ -63,14 +66,14 @@ private:
 // The fields and nodes the readers follow.
 std::vector<Site> corruptionSites(const Image &image) {
   std::vector<Site> sites;
-  for (std::uint32_t f : {cd::kUpperCount, cd::kLowerCount, cd::kTitleCount}) sites.push_back({f, 2});
-  for (std::uint32_t f : {cd::kCaseTrieOffset, cd::kCombiningStart, cd::kCombiningEnd, cd::kUpperOffset,
-                          cd::kLowerOffset, cd::kTitleOffset, cd::kPropertyTrieOffset, cd::kDecompositionOffset,
-                          cd::kNumericStart, cd::kNumericEnd, cd::kPropertyTrieBytes, cd::kCaseTrieBytes,
-                          cd::kDecompositionWords})
-    sites.push_back({f, 4});
-  for (std::uint32_t trieField : {cd::kPropertyTrieOffset, cd::kCaseTrieOffset}) {
-    const std::uint32_t trie = cd::kDataArea + image.get<std::uint32_t>(trieField);
+  for (cd::Field<std::uint16_t> f : {cd::kUpperCount, cd::kLowerCount, cd::kTitleCount}) sites.push_back({f.at, 2});
+  for (cd::Field<std::uint32_t> f : {cd::kCaseTrieOffset, cd::kCombiningStart, cd::kCombiningEnd, cd::kUpperOffset,
+                                     cd::kLowerOffset, cd::kTitleOffset, cd::kPropertyTrieOffset,
+                                     cd::kDecompositionOffset, cd::kNumericStart, cd::kNumericEnd,
+                                     cd::kPropertyTrieBytes, cd::kCaseTrieBytes, cd::kDecompositionWords})
+    sites.push_back({f.at, 4});
+  for (cd::Field<std::uint32_t> trieField : {cd::kPropertyTrieOffset, cd::kCaseTrieOffset}) {
+    const std::uint32_t trie = cd::kDataArea + image.get(trieField);
     for (std::uint32_t node = 0; node < 256; ++node) {
       sites.push_back({trie + node * cd::kNodeBytes, 4});
       if (node >= 0xD8 && node <= 0xDB) sites.push_back({trie + node * cd::kNodeBytes + cd::kNodeLeafFlag, 1});
@@ -86,8 +89,8 @@ std::vector<Site> corruptionSites(const Image &image) {
       }
     }
   }
-  const std::uint32_t area = cd::kDataArea + image.get<std::uint32_t>(cd::kDecompositionOffset);
-  const std::uint32_t words = image.get<std::uint32_t>(cd::kDecompositionWords);
+  const std::uint32_t area = cd::kDataArea + image.get(cd::kDecompositionOffset);
+  const std::uint32_t words = image.get(cd::kDecompositionWords);
   for (std::uint32_t w = 0; w < cd::kDecompBlocks; ++w) sites.push_back({area + 2 * w, 2});
   for (std::uint32_t w = cd::kDecompBlocks; w < words; w += 97) sites.push_back({area + 2 * w, 2});
   return sites;
@@ -96,34 +99,21 @@ std::vector<Site> corruptionSites(const Image &image) {
 // Every table lxu reads, for every code point, the way its character services do.
 std::uint64_t walkWithLxuReaders(const unsigned char *object) {
   std::uint64_t sum = 0;
-  const lxu::DecompositionArea area(object);
-  const lxu::PairTable combining = lxu::boundedTable(object, cd::kCombiningStart, cd::kCombiningEnd);
-  const lxu::PairTable numeric = lxu::boundedTable(object, cd::kNumericStart, cd::kNumericEnd);
+  const cd::DecompositionArea area(object);
+  const cd::PairTable tables[] = {cd::pairTable(object, cd::kUpperPairs), cd::pairTable(object, cd::kLowerPairs),
+                                  cd::pairTable(object, cd::kTitlePairs), cd::pairTable(object, cd::kCombiningPairs),
+                                  cd::pairTable(object, cd::kNumericPairs)};
   for (std::uint32_t cp = 0; cp < 0x110000; ++cp) {
-    const std::uint32_t key = lxu::toKey(cp);
-    sum += lxu::propertyValue(object, key) + lxu::caseFlags(object, key);
+    const std::uint32_t key = layout::packedKey(cp);
+    sum += cd::propertyValue(object, key) + cd::caseFlags(object, key);
     std::uint32_t value = 0;
     // A search touches about log2(count) entries; a sample of keys reaches both ends.
     const bool searched = (cp & 0xF) == 0 || cp == 0x10FFFF;
-    for (const auto &[offsetField, countField] : {std::pair{cd::kUpperOffset, cd::kUpperCount},
-                                                 std::pair{cd::kLowerOffset, cd::kLowerCount},
-                                                 std::pair{cd::kTitleOffset, cd::kTitleCount}}) {
-      const std::int32_t last = cd::load<std::uint16_t>(object, countField) - 1;
-      if (searched && lxu::pairSearch(lxu::table(object, offsetField), last, key, value)) sum += value;
-    }
-    if (searched && lxu::pairSearch(combining.entries, combining.last, key, value)) sum += value;
-    if (searched && lxu::pairSearch(numeric.entries, numeric.last, key, value)) sum += value;
-    if (lxu::isSurrogate(cp)) continue;
-    const std::int16_t e = area.entry(key);
-    std::uint16_t pools[2];
-    std::uint32_t poolCount = 0;
-    if (e >= 0) pools[poolCount++] = static_cast<std::uint16_t>(e);
-    if (e <= -2) {
-      pools[poolCount++] = static_cast<std::uint16_t>(-e);
-      pools[poolCount++] = static_cast<std::uint16_t>(-e + area.regionSplit());
-    }
-    for (std::uint32_t p = 0; p < poolCount; ++p) {
-      const lxu::DecompositionArea::Sequence s = area.sequence(pools[p]);
+    for (const cd::PairTable &table : tables)
+      if (searched && table.find(key, value)) sum += value;
+    if (layout::isSurrogate(cp)) continue;
+    const cd::Entry entry = area.lookup(key);
+    for (const cd::Sequence &s : {entry.compatibility, entry.canonical}) {
       if (s.units > cd::kMaxSequenceUnits) ADD_FAILURE() << "U+" << std::hex << cp << ": " << s.units << " units";
       for (std::uint32_t i = 0; i < s.units; ++i) sum += s.unit(i);
     }

@@ -11,16 +11,17 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <type_traits>
 #include <vector>
 
+#include "layout/charData.h"
 #include "lxu.h"
-#include "nlsCharData.h"
 #include "nlsFixture.h"
 
 namespace nlstest {
 namespace {
 
-namespace cd = nls::chardata;
+namespace cd = layout::chardata;
 using Image = std::vector<unsigned char>;
 
 // A process may try a load only once; a second case in the same process would
@@ -51,13 +52,21 @@ T get(const Image &image, std::uint32_t offset) {
   return cd::load<T>(image.data(), offset);
 }
 template <class T>
+T get(const Image &image, cd::Field<T> field) {
+  return cd::load(image.data(), field);
+}
+template <class T>
 void put(Image &image, std::uint32_t offset, T value) {
   std::memcpy(image.data() + offset, &value, sizeof value);
 }
-void resealChecksum(Image &image) {
-  put<std::uint32_t>(image, cd::kChecksum, cd::checksum(image.data(), static_cast<std::uint32_t>(image.size())));
+template <class T>
+void put(Image &image, cd::Field<T> field, std::type_identity_t<T> value) {
+  put(image, field.at, value);
 }
-std::uint32_t dataOffset(const Image &image, std::uint32_t field) { return cd::kDataArea + get<std::uint32_t>(image, field); }
+void resealChecksum(Image &image) {
+  put(image, cd::kChecksum, cd::checksum(image.data(), static_cast<std::uint32_t>(image.size())));
+}
+std::uint32_t dataOffset(const Image &image, cd::Field<std::uint32_t> field) { return cd::kDataArea + get(image, field); }
 
 // Word index i of the decomposition area, as a byte position in the image.
 std::uint32_t decompWord(const Image &image, std::uint32_t i) { return dataOffset(image, cd::kDecompositionOffset) + 2 * i; }
@@ -92,36 +101,36 @@ const Case kCases[] = {
     {"ShorterThanHeader", NLS_CHARSET_UTF16, [](Image &i) { i.resize(100); }, "truncated", false},
     {"Truncated", NLS_CHARSET_UTF16, [](Image &i) { i.resize(i.size() / 2); }, "truncated", false},
     {"TrailingBytes", NLS_CHARSET_UTF16, [](Image &i) { i.resize(i.size() + 8, 0); }, "size mismatch", false},
-    {"BadMagic", NLS_CHARSET_UTF16, [](Image &i) { i[cd::kMagic] = 'X'; }, "bad magic"},
-    {"FutureFormat", NLS_CHARSET_UTF16, [](Image &i) { put<std::uint16_t>(i, cd::kFormatVersion, 2); }, "format version"},
-    {"WrongKind", NLS_CHARSET_UTF16, [](Image &i) { put<std::uint16_t>(i, cd::kObjectKind, NLS_KIND_MAPPING); }, "object kind 4"},
-    {"WrongId", NLS_CHARSET_UTF16, [](Image &i) { put<std::uint16_t>(i, cd::kCharsetId, 2002); }, "character-set id 2002"},
+    {"BadMagic", NLS_CHARSET_UTF16, [](Image &i) { i[cd::kMagic.at] = 'X'; }, "bad magic"},
+    {"FutureFormat", NLS_CHARSET_UTF16, [](Image &i) { put(i, cd::kFormatVersion, 2); }, "format version"},
+    {"WrongKind", NLS_CHARSET_UTF16, [](Image &i) { put(i, cd::kObjectKind, NLS_KIND_MAPPING); }, "object kind 4"},
+    {"WrongId", NLS_CHARSET_UTF16, [](Image &i) { put(i, cd::kCharsetId, 2002); }, "character-set id 2002"},
     {"BadChecksum", NLS_CHARSET_UTF16, [](Image &i) { i[i.size() - 1] ^= 0x40; }, "bad checksum", false},
-    {"DataAreaSize", NLS_CHARSET_UTF16, [](Image &i) { put<std::uint32_t>(i, cd::kDataAreaBytes, 16); }, "data area of 16 bytes"},
+    {"DataAreaSize", NLS_CHARSET_UTF16, [](Image &i) { put(i, cd::kDataAreaBytes, 16); }, "data area of 16 bytes"},
 
     // Header offsets and counts.
     {"PropertyTrieOffset", NLS_CHARSET_UTF16,
-     [](Image &i) { put<std::uint32_t>(i, cd::kPropertyTrieOffset, get<std::uint32_t>(i, cd::kDataAreaBytes)); },
+     [](Image &i) { put(i, cd::kPropertyTrieOffset, get(i, cd::kDataAreaBytes)); },
      "property trie: offset"},
-    {"CaseTrieTooSmall", NLS_CHARSET_UTF16, [](Image &i) { put<std::uint32_t>(i, cd::kCaseTrieBytes, 100); },
+    {"CaseTrieTooSmall", NLS_CHARSET_UTF16, [](Image &i) { put(i, cd::kCaseTrieBytes, 100); },
      "case trie: 100 bytes"},
-    {"UpperCountBeyondTheSearch", NLS_CHARSET_UTF16, [](Image &i) { put<std::uint16_t>(i, cd::kUpperCount, 0xFFFF); },
+    {"UpperCountBeyondTheSearch", NLS_CHARSET_UTF16, [](Image &i) { put(i, cd::kUpperCount, 0xFFFF); },
      "upper-case pair table: 65535 entries"},
-    {"UpperCountPastTheData", NLS_CHARSET_UTF16, [](Image &i) { put<std::uint16_t>(i, cd::kUpperCount, 30000); },
+    {"UpperCountPastTheData", NLS_CHARSET_UTF16, [](Image &i) { put(i, cd::kUpperCount, 30000); },
      "upper-case pair table: offset"},
-    {"TitleOffset", NLS_CHARSET_UTF16, [](Image &i) { put<std::uint32_t>(i, cd::kTitleOffset, 0xFFFFFFF0u); },
+    {"TitleOffset", NLS_CHARSET_UTF16, [](Image &i) { put(i, cd::kTitleOffset, 0xFFFFFFF0u); },
      "title-case pair table: offset"},
     {"CombiningEndBeforeStart", NLS_CHARSET_UTF16,
-     [](Image &i) { put<std::uint32_t>(i, cd::kCombiningEnd, get<std::uint32_t>(i, cd::kCombiningStart) - 8); },
+     [](Image &i) { put(i, cd::kCombiningEnd, get(i, cd::kCombiningStart) - 8); },
      "combining-class pair table: end"},
     {"NumericPartialEntry", NLS_CHARSET_UTF16,
-     [](Image &i) { put<std::uint32_t>(i, cd::kNumericEnd, get<std::uint32_t>(i, cd::kNumericEnd) - 4); },
+     [](Image &i) { put(i, cd::kNumericEnd, get(i, cd::kNumericEnd) - 4); },
      "not a whole number of entries"},
     {"CombiningMoreThanTheSearchReaches", NLS_CHARSET_UTF16,
-     [](Image &i) { put<std::uint32_t>(i, cd::kCombiningEnd, get<std::uint32_t>(i, cd::kCombiningStart) + 8 * 32769); },
+     [](Image &i) { put(i, cd::kCombiningEnd, get(i, cd::kCombiningStart) + 8 * 32769); },
      "more than 32768"},
     {"DecompositionWords", NLS_CHARSET_UTF16,
-     [](Image &i) { put<std::uint32_t>(i, cd::kDecompositionWords, get<std::uint32_t>(i, cd::kDataAreaBytes)); },
+     [](Image &i) { put(i, cd::kDecompositionWords, get(i, cd::kDataAreaBytes)); },
      "decomposition area: offset"},
 
     // Pair-table order, which the binary search relies on.
@@ -134,10 +143,10 @@ const Case kCases[] = {
 
     // Trie nodes.
     {"BmpLeafOutOfRange", NLS_CHARSET_UTF16,
-     [](Image &i) { put<std::uint32_t>(i, propertyNode(i, 0, 0x01), get<std::uint32_t>(i, cd::kPropertyTrieBytes)); },
+     [](Image &i) { put<std::uint32_t>(i, propertyNode(i, 0, 0x01), get(i, cd::kPropertyTrieBytes)); },
      "property trie: root node 0x01: leaf offset"},
     {"BmpLeafStraddlesTheEnd", NLS_CHARSET_UTF16,
-     [](Image &i) { put<std::uint32_t>(i, propertyNode(i, 0, 0x4E), get<std::uint32_t>(i, cd::kPropertyTrieBytes) - 510); },
+     [](Image &i) { put<std::uint32_t>(i, propertyNode(i, 0, 0x4E), get(i, cd::kPropertyTrieBytes) - 510); },
      "root node 0x4E: leaf offset"},
     {"SupplementaryTableOffsetZero", NLS_CHARSET_UTF16,
      [](Image &i) { put<std::uint32_t>(i, propertyNode(i, 0, supplementaryRoot(i)), 0); },
@@ -188,7 +197,7 @@ const Case kCases[] = {
     {"ByteTableLeafOutOfRange", kAsciiCharset,
      [](Image &i) { put<std::uint32_t>(i, dataOffset(i, cd::kFromUnicodeOffset) + 0x20 * cd::kNodeBytes, 0x10000); },
      "UTF-16 -> byte table: node 0x20"},
-    {"LeadByteLongerThanMaximum", kAsciiCharset, [](Image &i) { put<std::uint16_t>(i, cd::kLeadByteTable + 0x81 * 2, 1); },
+    {"LeadByteLongerThanMaximum", kAsciiCharset, [](Image &i) { put<std::uint16_t>(i, cd::kLeadByteTable.offsetOf(0x81), 1); },
      "lead byte 0x81"},
 };
 

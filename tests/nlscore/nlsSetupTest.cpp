@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "lxu.h"
-#include "nlsCharData.h"
+#include "layout/charData.h"
 #include "nlsFixture.h"
 
 namespace nlstest {
@@ -102,7 +102,7 @@ TEST(ObjectLoad, OneImagePerProcessSharedByEnvironmentsAndThreads) {
   std::uint32_t embeddedBytes = 0;
   const unsigned char *embedded = nlsTestEmbeddedObject(unicode, &embeddedBytes, nullptr);
   ASSERT_NE(embedded, nullptr);
-  EXPECT_EQ(nls::chardata::load<std::uint32_t>(embedded, nls::chardata::kObjectBytes), embeddedBytes);
+  EXPECT_EQ(layout::chardata::load<std::uint32_t>(embedded, layout::chardata::kObjectBytes), embeddedBytes);
 
   constexpr int kThreads = 8;
   std::vector<const unsigned char *> seen(kThreads, nullptr);
