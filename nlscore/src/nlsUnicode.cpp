@@ -1,34 +1,28 @@
 // nlscore/src/nlsUnicode.cpp: the Unicode services lxu takes from the NLS core:
 // Hangul syllable decomposition into conjoining jamo, and the XML PubidChar table.
+#include "layout/unicode.h"
 #include "nlsInternal.h"
 
 namespace nls {
 namespace {
 
-// Hangul syllable arithmetic (Unicode chapter 3.12): S = SBase + (L * VCount + V) * TCount + T.
-inline constexpr std::uint32_t kSyllableBase = 0xAC00;
-inline constexpr std::uint32_t kSyllableLast = 0xD7A3;
-inline constexpr std::uint32_t kLeadingBase = 0x1100;
-inline constexpr std::uint32_t kVowelBase = 0x1161;
-inline constexpr std::uint32_t kTrailingBase = 0x11A7; // T = 0 means no trailing consonant
-inline constexpr std::uint32_t kVowelCount = 21;
-inline constexpr std::uint32_t kTrailingCount = 28;
+using namespace layout::hangul;
+
 // The run the operation consumes: the syllables and the units after them up to
 // the end of the surrogate-free block (0xD7A4..0xD7FF are copied unchanged).
 inline constexpr std::uint32_t kRunLast = 0xD7FF;
 
-static_assert(kSyllableBase + 19 * kVowelCount * kTrailingCount - 1 == kSyllableLast);
-
 // Writes the jamo of syllable s (or s itself outside the syllables) to out and
-// returns how many units that is: 1, 2 or 3.
+// returns how many units that is: 1, 2 or 3. A trailing index of 0 means no
+// trailing consonant.
 [[nodiscard]] std::uint32_t decomposeUnit(std::uint32_t s, std::uint16_t out[3]) noexcept {
-  if (s > kSyllableLast) {
+  if (!isSyllable(s)) {
     out[0] = static_cast<std::uint16_t>(s);
     return 1;
   }
   const std::uint32_t index = s - kSyllableBase;
-  out[0] = static_cast<std::uint16_t>(kLeadingBase + index / (kVowelCount * kTrailingCount));
-  out[1] = static_cast<std::uint16_t>(kVowelBase + (index % (kVowelCount * kTrailingCount)) / kTrailingCount);
+  out[0] = static_cast<std::uint16_t>(kLeadingBase + index / kSyllablesPerLeading);
+  out[1] = static_cast<std::uint16_t>(kVowelBase + (index % kSyllablesPerLeading) / kTrailingCount);
   const std::uint32_t trailing = index % kTrailingCount;
   if (trailing == 0) return 2;
   out[2] = static_cast<std::uint16_t>(kTrailingBase + trailing);
