@@ -32,11 +32,10 @@ void releaseBlock(const nlsGlobalArea *area, void *block) noexcept {
 
 } // namespace
 
-// Creates a context: the environment block and the handle come from the global
-// area's allocate, in that order; the NLS core is initialised, the language built
-// in the handle and the character data object bound. On any failure everything
-// obtained is given back (the environment terminated once it was initialised,
-// then the environment block released before the handle) and null is returned.
+// The environment block is allocated before the handle; after that the NLS core
+// is initialised, the language built in the handle and the character data object
+// bound. Every failure goes through abandon(), which terminates an initialised
+// environment before either block goes back.
 LXU_EXPORT lxuContext *lxuGetCtx(nlsGlobalArea *globalArea, void *initArgument,
                                  const char *languageSpec) noexcept {
   const nlsGlobalArea *area = globalArea != nullptr ? globalArea : nlsGetGlobalArea(0, 0);
