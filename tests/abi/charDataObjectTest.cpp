@@ -71,9 +71,9 @@ TEST_F(CharDataObject, HeaderOffsetsLieInsideTheDataArea) {
   const Table tables[] = {
       {"property trie", at(cd::kPropertyTrieOffset), at(cd::kPropertyTrieBytes)},
       {"case trie", at(cd::kCaseTrieOffset), at(cd::kCaseTrieBytes)},
-      {"upper-case pairs", at(cd::kUpperOffset), at(cd::kUpperCount) * 8u},
-      {"lower-case pairs", at(cd::kLowerOffset), at(cd::kLowerCount) * 8u},
-      {"title-case pairs", at(cd::kTitleOffset), at(cd::kTitleCount) * 8u},
+      {"upper-case pairs", at(cd::kUpperOffset), at(cd::kUpperCount) * cd::kPairEntryBytes},
+      {"lower-case pairs", at(cd::kLowerOffset), at(cd::kLowerCount) * cd::kPairEntryBytes},
+      {"title-case pairs", at(cd::kTitleOffset), at(cd::kTitleCount) * cd::kPairEntryBytes},
       {"combining classes", combiningStart, combiningEnd - combiningStart},
       {"numeric values", numericStart, numericEnd - numericStart},
       {"decomposition area", at(cd::kDecompositionOffset),
@@ -85,8 +85,8 @@ TEST_F(CharDataObject, HeaderOffsetsLieInsideTheDataArea) {
   }
   EXPECT_EQ((combiningEnd - combiningStart) % cd::kPairEntryBytes, 0u);
   EXPECT_EQ((numericEnd - numericStart) % cd::kPairEntryBytes, 0u);
-  EXPECT_LE((combiningEnd - combiningStart) / 8, cd::kMaxPairEntries);
-  EXPECT_LE((numericEnd - numericStart) / 8, cd::kMaxPairEntries);
+  EXPECT_LE((combiningEnd - combiningStart) / cd::kPairEntryBytes, cd::kMaxPairEntries);
+  EXPECT_LE((numericEnd - numericStart) / cd::kPairEntryBytes, cd::kMaxPairEntries);
 }
 
 // The binary searches need strictly ascending keys, compared as unsigned numbers,
@@ -102,14 +102,14 @@ TEST_F(CharDataObject, PairTablesAreSortedWithPackedKeys) {
       {"lower", at(cd::kLowerOffset), at(cd::kLowerCount)},
       {"title", at(cd::kTitleOffset), at(cd::kTitleCount)},
       {"combining", at(cd::kCombiningStart),
-       (at(cd::kCombiningEnd) - at(cd::kCombiningStart)) / 8},
+       (at(cd::kCombiningEnd) - at(cd::kCombiningStart)) / cd::kPairEntryBytes},
       {"numeric", at(cd::kNumericStart),
-       (at(cd::kNumericEnd) - at(cd::kNumericStart)) / 8},
+       (at(cd::kNumericEnd) - at(cd::kNumericStart)) / cd::kPairEntryBytes},
   };
   for (const Table &t : tables) {
     std::uint32_t previous = 0;
     for (std::uint32_t i = 0; i < t.entries; ++i) {
-      const std::uint32_t key = at<std::uint32_t>(cd::kDataArea + t.offset + i * 8);
+      const std::uint32_t key = at<std::uint32_t>(cd::kDataArea + t.offset + i * cd::kPairEntryBytes);
       if (i > 0) {
         ASSERT_LT(previous, key) << t.name << " entry " << i;
       }
