@@ -16,9 +16,21 @@
 
 namespace layout::chardata {
 
-// Readers name the field accessors as chardata's own.
+// A character-set object begins with the identification header every object has;
+// its readers name that header and the field accessors as chardata's own.
 using layout::Array;
+using layout::checksum;
 using layout::Field;
+using layout::kChecksum;
+using layout::kCurrentFormat;
+using layout::kFormatVersion;
+using layout::kMagic;
+using layout::kMagicBytes;
+using layout::kObjectBytes;
+using layout::kObjectKind;
+using layout::kObjectName;
+using layout::kProducer;
+using layout::kUnicodeVersion;
 using layout::load;
 
 // ---- Header: positions are byte offsets from the start of the object. ----------
