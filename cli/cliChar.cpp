@@ -1,32 +1,34 @@
 // cli/cliChar.cpp: the char command: everything the character services say about
-// each character of a text, one aligned block per character.
+// each character of a text, one aligned block per character, and its entry.
 // Each service gets the character in the form it reads: classes 16, 21 and 22 and
 // the compatibility test take a supplementary character packed, the rest a code point.
 #include <cstdio>
+#include <iterator>
 
 #include "cli/cliCommand.h"
+#include "layout/charData.h"
 
 namespace lxucli {
 
 namespace {
 
-// Two-letter codes and names of the general category codes 0..29.
-struct CategoryName {
-  const char* code;
-  const char* name;
+namespace cd = layout::chardata;
+
+// Plain-word descriptions of the general categories, indexed by category code
+// like cd::kCategoryNames, which gives the two-letter abbreviations.
+constexpr std::string_view kCategoryDescriptions[] = {
+    "unassigned",          "nonspacing mark",       "spacing mark",        "enclosing mark",
+    "decimal digit",       "letter number",         "other number",        "space separator",
+    "line separator",      "paragraph separator",   "control",             "format",
+    "surrogate",           "private use",           "uppercase letter",    "lowercase letter",
+    "titlecase letter",    "modifier letter",       "other letter",        "connector punctuation",
+    "dash punctuation",    "open punctuation",      "close punctuation",   "other punctuation",
+    "math symbol",         "currency symbol",       "modifier symbol",     "other symbol",
+    "initial punctuation", "final punctuation",
 };
-constexpr CategoryName kCategories[30] = {
-    {"Cn", "unassigned"},          {"Mn", "nonspacing mark"},      {"Mc", "spacing mark"},
-    {"Me", "enclosing mark"},      {"Nd", "decimal digit"},        {"Nl", "letter number"},
-    {"No", "other number"},        {"Zs", "space separator"},      {"Zl", "line separator"},
-    {"Zp", "paragraph separator"}, {"Cc", "control"},              {"Cf", "format"},
-    {"Cs", "surrogate"},           {"Co", "private use"},          {"Lu", "uppercase letter"},
-    {"Ll", "lowercase letter"},    {"Lt", "titlecase letter"},     {"Lm", "modifier letter"},
-    {"Lo", "other letter"},        {"Pc", "connector punctuation"}, {"Pd", "dash punctuation"},
-    {"Ps", "open punctuation"},    {"Pe", "close punctuation"},    {"Po", "other punctuation"},
-    {"Sm", "math symbol"},         {"Sc", "currency symbol"},      {"Sk", "modifier symbol"},
-    {"So", "other symbol"},        {"Pi", "initial punctuation"},  {"Pf", "final punctuation"},
-};
+static_assert(std::size(kCategoryDescriptions) == cd::kCategoryCount);
+static_assert(kCategoryDescriptions[static_cast<unsigned>(cd::Category::Lt)] == "titlecase letter");
+static_assert(kCategoryDescriptions[static_cast<unsigned>(cd::Category::Pf)] == "final punctuation");
 
 // Names of the character classes 0..23 of lxu4TstClass.
 constexpr const char* kClassNames[24] = {
@@ -37,12 +39,15 @@ constexpr const char* kClassNames[24] = {
     "xml-combining", "xml-extender",             "xml-namechar", "xml-namestart", "xml-pubid",
 };
 
-constexpr std::uint32_t kCategoryControl = 10, kCategoryFormat = 11, kCategorySurrogate = 12;
-constexpr std::uint32_t kCategoryPrivateUse = 13, kCategoryLineSeparator = 8, kCategoryParagraphSeparator = 9;
-constexpr std::uint32_t kCategoryUnassigned = 0;
+// Names of the display-width classes, indexed by the class.
+constexpr const char* kWidthClassNames[] = {"unspecified", "narrow", "wide", "ambiguous"};
+static_assert(cd::kWidthUnspecified == 0 && cd::kWidthNarrow == 1 && cd::kWidthWide == 2 &&
+              cd::kWidthAmbiguous == 3 && std::size(kWidthClassNames) == 4);
 
-// Names of the display-width classes (bits 6-7 of the property value).
-constexpr const char* kWidthClassNames[4] = {"unspecified", "narrow", "wide", "ambiguous"};
+// The general category code of cp.
+[[nodiscard]] std::uint32_t categoryOfCharacter(lxuContext* ctx, std::uint32_t cp) {
+  return cd::categoryOf(static_cast<std::uint16_t>(lxu4Property(ctx, cp)));
+}
 
 // The width the labels are padded to, so that values line up.
 constexpr std::size_t kLabelColumns = 17;
@@ -59,16 +64,20 @@ constexpr std::size_t kLineColumns = 79;
 // terminal or show nothing (controls, format characters, separators, surrogates,
 // private use, unassigned). A mark is shown on a dotted circle.
 [[nodiscard]] std::string glyph(lxuContext* ctx, std::uint32_t cp) {
-  const std::uint32_t category = lxu4Property(ctx, cp) & 0x3F;
+  const auto category = static_cast<cd::Category>(categoryOfCharacter(ctx, cp));
+  bool mark = false;
   switch (category) {
-  case kCategoryControl: case kCategoryFormat: case kCategorySurrogate: case kCategoryPrivateUse:
-  case kCategoryLineSeparator: case kCategoryParagraphSeparator: case kCategoryUnassigned:
+  case cd::Category::Cc: case cd::Category::Cf: case cd::Category::Cs: case cd::Category::Co:
+  case cd::Category::Zl: case cd::Category::Zp: case cd::Category::Cn:
     return "";
+  case cd::Category::Mn: case cd::Category::Mc: case cd::Category::Me:
+    mark = true;
+    break;
   default:
     break;
   }
   std::string s;
-  if (category >= 1 && category <= 3) appendUtf8(s, 0x25CC);
+  if (mark) appendUtf8(s, 0x25CC);
   appendUtf8(s, cp);
   return s;
 }
@@ -150,12 +159,15 @@ constexpr std::size_t kLineColumns = 79;
   out += '\n';
 
   const std::uint32_t property = lxu4Property(ctx, c.codePoint);
-  const std::uint32_t category = property & 0x3F;
-  const std::uint32_t widthClass = (property >> 6) & 3;
+  const std::uint32_t category = cd::categoryOf(static_cast<std::uint16_t>(property));
+  const std::uint32_t widthClass = cd::widthClassOf(static_cast<std::uint16_t>(property));
   char buf[160];
-  if (category < 30) {
-    std::snprintf(buf, sizeof buf, "%s %s, width %s (property 0x%04X)", kCategories[category].code,
-                  kCategories[category].name, kWidthClassNames[widthClass], static_cast<unsigned>(property));
+  if (category < cd::kCategoryCount) {
+    const std::string_view code = cd::kCategoryNames[category];
+    const std::string_view description = kCategoryDescriptions[category];
+    std::snprintf(buf, sizeof buf, "%.*s %.*s, width %s (property 0x%04X)", static_cast<int>(code.size()), code.data(),
+                  static_cast<int>(description.size()), description.data(), kWidthClassNames[widthClass],
+                  static_cast<unsigned>(property));
   } else {
     std::snprintf(buf, sizeof buf, "code %u (no category), width %s (property 0x%04X)", static_cast<unsigned>(category),
                   kWidthClassNames[widthClass], static_cast<unsigned>(property));
@@ -177,8 +189,6 @@ constexpr std::size_t kLineColumns = 79;
   return out;
 }
 
-} // namespace
-
 int runChar(const Session& session, const CommandLine& line) {
   Units text;
   if (!decodeArgument(session, "TEXT", line.arguments[0], text)) return kExitBadInput;
@@ -196,5 +206,44 @@ int runChar(const Session& session, const CommandLine& line) {
   printOut(out);
   return kExitOk;
 }
+
+} // namespace
+
+constinit const Command kCharCommand = {
+    "char",
+    "char TEXT",
+    "properties, classes, mappings and decompositions of each character",
+    "Prints, for each character of TEXT: its code point and UTF-16 units, general\n"
+    "category, display-width class, the character classes it belongs to (with\n"
+    "their class numbers), its upper, lower and title case mappings and its base\n"
+    "letter, its canonical and compatibility decompositions, its canonical\n"
+    "combining class and its numeric value.\n"
+    "\n"
+    "Classes: 0 letter, 1 letter-not-modifier, 2 lowercase, 3 uppercase,\n"
+    "4 titlecase, 5 letter-or-number, 6 decimal-digit, 7 hex-digit,\n"
+    "8 control (control, format, line and paragraph separators), 9 punctuation,\n"
+    "10 space, 11 separator, 12 mark-digit-letter, 13 number-letter-punctuation,\n"
+    "14 graphic (assigned, not control, format, surrogate or private use),\n"
+    "15 xml-char, 16 xml-letter, 17 xml-space, 18 xml-digit, 19 xml-combining,\n"
+    "20 xml-extender, 21 xml-namechar, 22 xml-namestart, 23 xml-pubid.\n"
+    "'compatibility-char' is added when the character has a compatibility\n"
+    "decomposition and no canonical one.\n"
+    "\n"
+    "Case mappings depend on the category: upper maps lowercase letters (Ll)\n"
+    "only, lower (and the lower-casing in the base letter) uppercase letters (Lu)\n"
+    "only, title every category but Lt. So a titlecase letter such as U+01C5 and\n"
+    "the letters of category Nl or So such as U+216B and U+24B6 keep themselves\n"
+    "under upper and lower.\n"
+    "\n"
+    "A lone surrogate (given with --escapes, as \\uD800) is shown as one unit.\n"
+    "\n"
+    "Example: lxu char 'Ǆ'\n",
+    {},
+    {},
+    1,
+    1,
+    true,
+    runChar,
+};
 
 } // namespace lxucli

@@ -1,13 +1,16 @@
 // cli/cliCommand.h: what the commands of the lxu tool share: exit codes, the
-// parsed command line, the session (context and settings) and the command table.
-// Each command reads its own options and arguments and prints UTF-8 to stdout;
-// problems go to stderr as one line starting with "lxu: ".
+// parsed command line, the session (context and settings), the command entry each
+// command file declares beside its run function, and the output every command uses.
+// Commands print UTF-8 to stdout; problems go to stderr as one line starting "lxu: ".
 #ifndef LXU_CLI_COMMAND_H
 #define LXU_CLI_COMMAND_H
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "cli/cliText.h"
@@ -20,8 +23,10 @@ enum ExitCode : int {
   kExitOk = 0,          // done; for validate every line valid, for find a match, for compare equal
   kExitNegative = 1,    // validate: some line invalid; find: not found; compare: the strings differ
   kExitUsage = 2,       // unknown command or option, missing or extra argument
-  kExitBadInput = 3,    // invalid UTF-8, a bad escape, an unreadable file
+  kExitBadInput = 3,    // invalid UTF-8, a bad escape, a line too long, a file that cannot be read
   kExitNoLanguage = 4,  // the language could not be set up or has no character data
+  kExitWriteError = 5,  // standard output could not be written
+  kExitInternal = 6,    // out of memory, or another failure inside the tool
 };
 
 // The command line after the global options: the command's options (each with
@@ -44,37 +49,67 @@ struct Session {
   std::string languageSpec;  // as given with --lang; empty: from the environment
 };
 
+// One command, declared as a constant beside its run function. The dispatcher
+// checks the options and the argument count before run is called, and sets up
+// the session's context first when needsContext is set.
+struct Command {
+  std::string_view name;
+  std::string_view synopsis;               // one line, after "lxu "
+  std::string_view summary;                // one line for the general help
+  std::string_view help;                   // the full help text after the synopsis
+  std::span<const std::string_view> flags; // options without a value
+  std::span<const std::string_view> valued;// options that take a value
+  std::size_t minArguments;
+  std::size_t maxArguments;
+  bool needsContext;
+  int (*run)(const Session&, const CommandLine&);
+};
+
+// The entries, each defined in the file that runs the command.
+extern const Command kCharCommand;     // cliChar.cpp
+extern const Command kValidateCommand; // cliString.cpp
+extern const Command kCompareCommand;  // cliString.cpp
+extern const Command kFindCommand;     // cliString.cpp
+extern const Command kLangCommand;     // cliLang.cpp
+extern const Command kHelpCommand;     // cliHelp.cpp
+
+// The command list, in the order the help shows it (cliMain.cpp).
+[[nodiscard]] std::span<const Command* const> commands();
+
+// The command named name, or null.
+[[nodiscard]] const Command* findCommand(std::string_view name);
+
+// The general help: usage, the command list, global options and exit codes.
+[[nodiscard]] std::string generalHelp();
+
+// The help of one command: its usage line and help text; the general help for a
+// command without a help text of its own (help itself).
+[[nodiscard]] std::string commandHelp(const Command& command);
+
 // Decodes a text argument (UTF-8, with the session's escapes). On failure prints
 // an error naming the argument and the byte offset and returns false.
 [[nodiscard]] bool decodeArgument(const Session& session, std::string_view what, std::string_view bytes, Units& out);
 
-// Prints "lxu: <message>" to stderr.
-void printError(std::string_view message);
+// Creates the context of the session's language with its character data bound.
+// On failure prints why, from the NLS core's last error, and returns null.
+[[nodiscard]] lxuContext* openContext(const Session& session);
 
-// Writes text to stdout as it is.
+// Prints "lxu: <message>" and a line feed to stderr. Allocates nothing, so it
+// may report running out of memory.
+void printError(std::string_view message) noexcept;
+
+// Writes text to stdout as it is. The first failed write is remembered with the
+// system's reason; from then on output is dropped, and finishOutput reports it.
 void printOut(std::string_view text);
 
-// One command: name, its options, whether it needs a context, its help.
-struct Command {
-  const char* name;
-  const char* synopsis;           // one line, after "lxu "
-  const char* summary;            // one line for the general help
-  const char* help;               // the full help text after the synopsis
-  std::vector<std::string> flags; // options without a value
-  std::vector<std::string> valued;// options that take a value
-  std::size_t minArguments;
-  std::size_t maxArguments;
-  int (*run)(const Session&, const CommandLine&);
-};
+// Writes out what stdout holds in its buffer, so that a reader waiting for a
+// result line gets it now. False when this or any earlier write failed.
+[[nodiscard]] bool flushOut();
 
-// The command table, in the order the help lists it.
-[[nodiscard]] const std::vector<Command>& commands();
-
-int runChar(const Session& session, const CommandLine& line);
-int runValidate(const Session& session, const CommandLine& line);
-int runCompare(const Session& session, const CommandLine& line);
-int runFind(const Session& session, const CommandLine& line);
-int runLang(const Session& session, const CommandLine& line);
+// Flushes and closes stdout at the end of the run. True when every write of the
+// run succeeded; otherwise prints one error line naming standard output and the
+// reason, and returns false.
+[[nodiscard]] bool finishOutput() noexcept;
 
 } // namespace lxucli
 

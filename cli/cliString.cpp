@@ -1,13 +1,16 @@
 // cli/cliString.cpp: the string commands of the lxu tool: validate (lxuVldStr per
-// input line), compare (lxuCmpBinStr) and find (lxu4SchChar).
+// input line), compare (lxuCmpBinStr) and find (lxu4SchChar), with their entries.
 // Every string handed to the library carries a zero unit after its last unit, so
-// that a zero-terminated walk never leaves the buffer.
+// that a zero-terminated walk never leaves the buffer. validate answers each line
+// as it is read and holds one line at a time.
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
-#include <iostream>
-#include <iterator>
+#include <cstring>
+#include <memory>
 
 #include "cli/cliCommand.h"
+#include "cli/cliInput.h"
 
 namespace lxucli {
 
@@ -68,17 +71,6 @@ namespace {
   return false;
 }
 
-[[nodiscard]] bool readAll(const std::string& name, std::string& bytes) {
-  if (name.empty() || name == "-") {
-    bytes.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-    return !std::cin.bad();
-  }
-  std::ifstream in(name, std::ios::binary);
-  if (!in) return false;
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
-}
-
 // CHAR of the find command: "U+XXXX" (one to six hex digits), or text of exactly
 // one character (a pair or a single unit). Returns kExitOk, or after printing
 // why not kExitBadInput for text that does not decode and kExitUsage otherwise.
@@ -116,36 +108,54 @@ namespace {
   return kExitOk;
 }
 
-} // namespace
+// Closes a file the command opened; standard input stays open.
+struct FileClose {
+  void operator()(std::FILE* f) const noexcept {
+    if (f != stdin) (void)std::fclose(f);
+  }
+};
 
 int runValidate(const Session& session, const CommandLine& line) {
   const std::string name = line.arguments.empty() ? std::string("-") : line.arguments[0];
-  std::string bytes;
-  if (!readAll(name, bytes)) {
-    printError("cannot read " + (name == "-" ? std::string("standard input") : "'" + name + "'"));
+  const bool standardInput = name == "-";
+  const std::string source = standardInput ? std::string("standard input") : "'" + name + "'";
+  std::unique_ptr<std::FILE, FileClose> in(standardInput ? stdin : std::fopen(name.c_str(), "rb"));
+  if (in == nullptr) {
+    printError("cannot read " + source + ": " + std::strerror(errno));
     return kExitBadInput;
   }
+  LineReader reader(in.get());
   bool allValid = true;
-  std::size_t lineStart = 0;
-  std::size_t lineNumber = 1;
-  while (lineStart < bytes.size()) {
-    std::size_t lineEnd = bytes.find('\n', lineStart);
-    if (lineEnd == std::string::npos) lineEnd = bytes.size();
-    const std::string_view lineBytes(bytes.data() + lineStart, lineEnd - lineStart);
+  for (std::size_t lineNumber = 1;; ++lineNumber) {
+    const LineReader::Result got = reader.next();
+    if (got == LineReader::Result::kEnd) break;
+    if (got == LineReader::Result::kError) {
+      printError("cannot read " + source + ": " + std::strerror(reader.error()));
+      return kExitBadInput;
+    }
+    // A line of more units than a 32-bit length can give is refused rather than
+    // cut; kMaxStringUnits itself passes, since lxuVldStr reading 0xFFFFFFFF as
+    // "up to the first zero unit" meets the zero put after the line.
     Units units;
     DecodeError err;
-    if (!decodeText(lineBytes, session.escapes, units, err)) {
-      std::fflush(stdout);
-      printError(std::string(err.inEscape ? "bad escape" : "invalid UTF-8") + " in line " + std::to_string(lineNumber) +
-                 " at byte " + std::to_string(err.byteOffset) + " of the line (byte " +
-                 std::to_string(lineStart + err.byteOffset) + " of the input): " + err.reason);
+    if (!decodeText(reader.line(), session.escapes, units, err)) {
+      const std::string byteOfLine = std::to_string(err.byteOffset);
+      const std::string byteOfInput = std::to_string(reader.lineOffset() + err.byteOffset);
+      if (err.tooLong) {
+        printError("line " + std::to_string(lineNumber) + " is too long: more than " + std::to_string(kMaxStringUnits) +
+                   " UTF-16 units, the most a string can have (passed at byte " + byteOfLine + " of the line, byte " +
+                   byteOfInput + " of the input)");
+      } else {
+        printError(std::string(err.inEscape ? "bad escape" : "invalid UTF-8") + " in line " +
+                   std::to_string(lineNumber) + " at byte " + byteOfLine + " of the line (byte " + byteOfInput +
+                   " of the input): " + err.reason);
+      }
       return kExitBadInput;
     }
     std::string report;
     if (!validateLine(session.ctx, lineNumber, std::move(units), report)) allValid = false;
     printOut(report);
-    lineStart = lineEnd + 1;
-    ++lineNumber;
+    if (!flushOut()) return kExitWriteError;
   }
   return allValid ? kExitOk : kExitNegative;
 }
@@ -164,7 +174,7 @@ int runCompare(const Session& session, const CommandLine& line) {
   a.push_back(0);
   b.push_back(0);
   const std::int32_t result =
-      lxuCmpBinStr(session.ctx, a.data(), b.data(), count, line.has("--nocase") ? LXU_SCH_NOCASE : 0u);
+      lxuCmpBinStr(session.ctx, a.data(), b.data(), count, line.has("--nocase") ? LXU_COL_NOCASE : 0u);
   printOut(std::string(result < 0 ? "<" : result > 0 ? ">" : "=") + " " + std::to_string(result) + "\n");
   return result == 0 ? kExitOk : kExitNegative;
 }
@@ -196,5 +206,87 @@ int runFind(const Session& session, const CommandLine& line) {
   printOut(out + "\n");
   return kExitOk;
 }
+
+constexpr std::string_view kNoCaseFlag[] = {"--nocase"};
+constexpr std::string_view kCountOption[] = {"--count"};
+constexpr std::string_view kFindFlags[] = {"--nocase", "--backward"};
+constexpr std::string_view kNthOption[] = {"--nth"};
+
+} // namespace
+
+constinit const Command kValidateCommand = {
+    "validate",
+    "validate [FILE|-]",
+    "check that each line is valid UTF-16 after conversion",
+    "Reads FILE (or standard input, also for '-') and checks each line, without its\n"
+    "line feed, as a UTF-16 string: it is invalid when it is empty, starts with a\n"
+    "combining mark, or holds an unpaired surrogate or U+FFFE or U+FFFF. A zero\n"
+    "unit (\\u0000 with --escapes) ends the string there. Prints one line per input\n"
+    "line: its number and 'valid (N units)' or 'invalid at unit U, character C'\n"
+    "with the unit and the reason. Each result is written as soon as its line has\n"
+    "been read.\n"
+    "\n"
+    "Invalid UTF-8 in the input, or a line of more than 4294967295 UTF-16 units,\n"
+    "stops the command with exit code 3 and names the line and the byte; so does\n"
+    "a read error, with the system's reason. With --escapes, \\uD800 and the like\n"
+    "put lone surrogates into a line.\n"
+    "\n"
+    "Exit code 0 when every line is valid, 1 when some line is invalid.\n"
+    "\n"
+    "Example: printf 'abc\\n\\\\uD800x\\n' | lxu --escapes validate\n",
+    {},
+    {},
+    0,
+    1,
+    true,
+    runValidate,
+};
+
+constinit const Command kCompareCommand = {
+    "compare",
+    "compare [--nocase] [--count N] A B",
+    "binary comparison of two strings",
+    "Compares A and B by the values of their UTF-16 code units and prints '<', '='\n"
+    "or '>' with the library's result (the difference of the units, or with\n"
+    "--nocase of the lower-case mappings, that decided).\n"
+    "\n"
+    "  --nocase    compare the lower-case mappings of the characters\n"
+    "  --count N   compare at most N units (default: both strings whole)\n"
+    "\n"
+    "Exit code 0 when the strings compare equal, 1 when they differ.\n"
+    "\n"
+    "Example: lxu compare --nocase Straße STRASSE\n",
+    kNoCaseFlag,
+    kCountOption,
+    2,
+    2,
+    true,
+    runCompare,
+};
+
+constinit const Command kFindCommand = {
+    "find",
+    "find [--nocase] [--backward] [--nth N] CHAR TEXT",
+    "find one character in a string",
+    "Finds the N-th occurrence (default 1) of the character CHAR in TEXT and prints\n"
+    "its unit offset and character offset (both from 0), or 'not found'.\n"
+    "CHAR is one character: the character itself, U+XXXX, or with --escapes\n"
+    "an escape (\\uD834 gives a lone surrogate, which matches a unit of a pair).\n"
+    "A supplementary CHAR matches only whole surrogate pairs.\n"
+    "\n"
+    "  --nocase     compare the lower-case mappings\n"
+    "  --backward   search from the end of TEXT; N counts from the end\n"
+    "  --nth N      the occurrence to find, from 1 (0 never matches)\n"
+    "\n"
+    "Exit code 0 when found, 1 when not found.\n"
+    "\n"
+    "Example: lxu find --nth 2 a banana\n",
+    kFindFlags,
+    kNthOption,
+    2,
+    2,
+    true,
+    runFind,
+};
 
 } // namespace lxucli

@@ -41,6 +41,7 @@ void appendUnits(Units& out, std::uint32_t cp) {
 [[nodiscard]] std::size_t decodeEscape(std::string_view bytes, std::size_t at, Units& out, DecodeError& err) {
   err.byteOffset = at;
   err.inEscape = true;
+  err.tooLong = false;
   if (at + 1 >= bytes.size()) {
     err.reason = "backslash at the end of the text (write \\\\ for a backslash)";
     return 0;
@@ -97,6 +98,7 @@ void appendUnits(Units& out, std::uint32_t cp) {
   const auto lead = static_cast<unsigned char>(bytes[at]);
   err.byteOffset = at;
   err.inEscape = false;
+  err.tooLong = false;
   if (lead < 0x80) {
     out.push_back(lead);
     return 1;
@@ -147,12 +149,21 @@ void appendUnits(Units& out, std::uint32_t cp) {
 
 } // namespace
 
-bool decodeText(std::string_view bytes, bool escapes, Units& out, DecodeError& err) {
+bool decodeText(std::string_view bytes, bool escapes, Units& out, DecodeError& err, std::size_t maxUnits) {
   std::size_t at = 0;
   while (at < bytes.size()) {
+    const std::size_t unitsBefore = out.size();
     const std::size_t used = (escapes && bytes[at] == '\\') ? decodeEscape(bytes, at, out, err)
                                                             : decodeSequence(bytes, at, out, err);
     if (used == 0) return false;
+    if (out.size() > maxUnits) {
+      out.resize(unitsBefore);
+      err.byteOffset = at;
+      err.inEscape = false;
+      err.tooLong = true;
+      err.reason = "more than " + std::to_string(maxUnits) + " UTF-16 units";
+      return false;
+    }
     at += used;
   }
   return true;

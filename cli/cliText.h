@@ -16,11 +16,15 @@ namespace lxucli {
 // A UTF-16 string as the library takes it; zero units may occur inside.
 using Units = std::vector<std::uint16_t>;
 
+// The most units a string handed to the library can have: its lengths are 32-bit.
+inline constexpr std::size_t kMaxStringUnits = 0xFFFFFFFF;
+
 // Why and where decoding stopped.
 struct DecodeError {
   std::size_t byteOffset = 0;  // first byte of the bad sequence or escape
   std::string reason;          // plain words, for an error message
   bool inEscape = false;       // the fault is a malformed escape, not malformed UTF-8
+  bool tooLong = false;        // the units would pass maxUnits; the bytes are well formed so far
 };
 
 // Decodes the UTF-8 bytes into UTF-16 units appended to out. Rejects stray
@@ -29,9 +33,12 @@ struct DecodeError {
 // a backslash starts an escape: \uXXXX (exactly four hex digits, any code unit,
 // lone surrogates and zero included), \U{H..} (one to six hex digits, at most
 // 10FFFF; a value up to FFFF gives that one unit, a larger one a surrogate
-// pair) and \\ (a backslash); any other escape is an error. Returns true, or
-// false with err filled (out then holds what was decoded before the error).
-[[nodiscard]] bool decodeText(std::string_view bytes, bool escapes, Units& out, DecodeError& err);
+// pair) and \\ (a backslash); any other escape is an error. out never grows past
+// maxUnits units: the character or escape that would pass it is an error (tooLong),
+// a surrogate pair included, which is never split. Returns true, or false with err
+// filled (out then holds what was decoded before the error).
+[[nodiscard]] bool decodeText(std::string_view bytes, bool escapes, Units& out, DecodeError& err,
+                              std::size_t maxUnits = kMaxStringUnits);
 
 // Appends the UTF-8 form of the code point cp to out; a surrogate code point or
 // a value above 0x10FFFF becomes U+FFFD, since UTF-8 cannot carry it.

@@ -168,6 +168,25 @@ run -e char '\u0378\u0300\u0903\u20DD0\u16EE\u00B2 \u2028\u2029\u0000\u00AD\uE00
 got=$(printf '%s\n' "$out" | sed -n 's/^  category       \([A-Z][a-z]\) .*/\1/p' | tr '\n' ' ')
 [ "$got" = "Cn Mn Mc Me Nd Nl No Zs Zl Zp Cc Cf Co Lu Ll Lt Lm Lo Pc Pd Ps Pe Po Sm Sc Sk So Pi Pf " ] ||
   fail "categories: $got"
+# The description beside each abbreviation comes from the tool's own table,
+# indexed by the same code.
+got=$(printf '%s\n' "$out" | sed -n 's/^  category       \([^,]*\),.*/\1/p' | tr '\n' '|')
+[ "$got" = "Cn unassigned|Mn nonspacing mark|Mc spacing mark|Me enclosing mark|Nd decimal digit|\
+Nl letter number|No other number|Zs space separator|Zl line separator|Zp paragraph separator|Cc control|\
+Cf format|Co private use|Lu uppercase letter|Ll lowercase letter|Lt titlecase letter|Lm modifier letter|\
+Lo other letter|Pc connector punctuation|Pd dash punctuation|Ps open punctuation|Pe close punctuation|\
+Po other punctuation|Sm math symbol|Sc currency symbol|Sk modifier symbol|So other symbol|\
+Pi initial punctuation|Pf final punctuation|" ] || fail "category descriptions: $got"
+
+# Upper maps only lowercase letters (Ll) and lower only uppercase ones (Lu): a
+# titlecase letter and the cased letters of categories Nl and So keep themselves
+# under both, while title maps every category but Lt.
+check_lines "titlecase letter keeps itself" 'ǅ' \
+  '  upper          U+01C5 ǅ' '  lower          U+01C5 ǅ' '  title          U+01C5 ǅ'
+check_lines "letter number keeps its case" 'Ⅻ' '  lower          U+216B Ⅻ'
+check_lines "lowercase letter number" 'ⅻ' '  upper          U+217B ⅻ' '  title          U+216B Ⅻ'
+check_lines "circled letter keeps its case" 'Ⓐ' '  lower          U+24B6 Ⓐ'
+check_lines "lowercase circled letter" 'ⓐ' '  upper          U+24D0 ⓐ' '  title          U+24B6 Ⓐ'
 
 check "char of empty text" 0 char '' <<'EOF'
 (no characters)
@@ -211,7 +230,8 @@ run validate
 feed='\\uD80\n'
 check_error "validate reports a bad escape" 3 "bad escape in line 1 at byte 0" -e validate
 feed=''
-check_error "validate of a missing file" 3 "cannot read '$work/missing'" validate "$work/missing"
+check_error "validate of a missing file" 3 "cannot read '$work/missing': No such file or directory" \
+  validate "$work/missing"
 
 # ---- compare ---------------------------------------------------------------
 check "compare a prefix" 1 compare a ab <<'EOF'
@@ -296,13 +316,121 @@ name="the language comes from the environment"
 out=$(NLSCORE_LANGUAGE=UNIVERSAL "$lxu" lang)
 [ "$(printf '%s\n' "$out" | head -1)" = "language        UNIVERSAL (from NLSCORE_LANGUAGE)" ] || fail "output: $out"
 check_error "unknown language" 4 "cannot set up the language \"NOSUCHLANGUAGE\": unknown language" --lang NOSUCHLANGUAGE char a
-mkdir "$work/objects"
-cp "$objects/charset-1.nlo" "$work/objects/"
-name="a language without character data"
-out=$(NLSCORE_OBJECT_DIR="$work/objects" "$lxu" char a 2>&1)
+
+# check_setup NAME SETTINGS SPEC TEXT: with the environment SETTINGS (VAR=value
+# words) and --lang SPEC (none when empty), char fails with exit code 4 and
+# exactly the error line "lxu: TEXT". A name that resolves to nothing cannot be
+# set up; a missing object is named with the system's reason.
+check_setup() {
+  name=$1 settings=$2 spec=$3 want_err=$4
+  args="${spec:+--lang $spec }char a ($settings)"
+  cases=$((cases + 1))
+  if [ -n "$spec" ]; then set -- --lang "$spec"; else set --; fi
+  env $settings "$lxu" "$@" char a >"$work/out" 2>"$work/err"
+  rc=$?
+  [ "$rc" -eq 4 ] || fail "exit code $rc, expected 4"
+  [ "$(cat "$work/err")" = "lxu: $want_err" ] || fail "stderr '$(cat "$work/err")', expected 'lxu: $want_err'"
+  [ ! -s "$work/out" ] || fail "unexpected output: $(cat "$work/out")"
+}
+mkdir "$work/ascii" "$work/unicode"
+cp "$objects/charset-1.nlo" "$work/ascii/"
+cp "$objects/charset-2000.nlo" "$work/unicode/"
+missing="cannot be opened (No such file or directory)"
+check_setup "unknown territory" "" AMERICAN_ATLANTIS \
+  "cannot set up the language \"AMERICAN_ATLANTIS\": unknown territory 'ATLANTIS' in language name 'AMERICAN_ATLANTIS'"
+check_setup "unknown character set" "" AMERICAN.KLINGON \
+  "cannot set up the language \"AMERICAN.KLINGON\": unknown character set 'KLINGON' in language name 'AMERICAN.KLINGON'"
+check_setup "a language without character data" "NLSCORE_OBJECT_DIR=$work/ascii" "" \
+  "cannot load the data of the default language: $work/ascii/charset-2000.nlo: $missing"
+check_setup "a UTF-16 language without its object" "NLSCORE_OBJECT_DIR=$work/ascii" UNIVERSAL \
+  "cannot load the data of the language \"UNIVERSAL\": $work/ascii/charset-2000.nlo: $missing"
+check_setup "a language without its character set" "NLSCORE_OBJECT_DIR=$work/unicode NLSCORE_LANGUAGE=AMERICAN" "" \
+  "cannot load the data of the language \"AMERICAN\" (from NLSCORE_LANGUAGE): $work/unicode/charset-1.nlo: $missing"
+
+# ---- read and write errors -------------------------------------------------
+# check_failed NAME EXIT TEXT: the last run ended with exit code EXIT and the one
+# error line "lxu: TEXT" (rc and err as run leaves them).
+check_failed() {
+  name=$1 want_rc=$2 want_err=$3
+  cases=$((cases + 1))
+  [ "$rc" -eq "$want_rc" ] || fail "exit code $rc, expected $want_rc (stderr: $err)"
+  [ "$err" = "lxu: $want_err" ] || fail "stderr '$err', expected 'lxu: $want_err'"
+}
+args="validate $work"
+"$lxu" validate "$work" </dev/null >"$work/out" 2>"$work/err"
+rc=$? err=$(cat "$work/err")
+check_failed "validate a directory" 3 "cannot read '$work': Is a directory"
+args="validate <$work"
+"$lxu" validate <"$work" >"$work/out" 2>"$work/err"
+rc=$? err=$(cat "$work/err")
+check_failed "validate standard input that is a directory" 3 "cannot read standard input: Is a directory"
+
+# Output that cannot be written is reported once, after whatever the command
+# said, and decides the exit code: also over compare's and find's exit code 1,
+# and validate stops at the first line it cannot write.
+if [ -w /dev/full ]; then
+  feed='ok\nok\n'
+  for command in "char abc" "--version" "--help" "help find" "lang" "compare a b" "find z banana" "validate"; do
+    args="$command >/dev/full"
+    # $command is split into its words on purpose: they are the arguments.
+    printf "$feed" | "$lxu" $command >/dev/full 2>"$work/err"
+    rc=$? err=$(cat "$work/err")
+    check_failed "$command to a full device" 5 "cannot write standard output: No space left on device"
+  done
+  feed=''
+  args="validate >/dev/full (endless input)"
+  yes | timeout 10 "$lxu" validate >/dev/full 2>"$work/err"
+  rc=$? err=$(cat "$work/err")
+  check_failed "validate stops at a write error" 5 "cannot write standard output: No space left on device"
+fi
+args="char a >&-"
+"$lxu" char a >&- 2>"$work/err"
+rc=$? err=$(cat "$work/err")
+check_failed "closed standard output" 5 "cannot write standard output: Bad file descriptor"
+
+# ---- streaming -------------------------------------------------------------
+# validate answers each line as it reads it, so an endless input gets its first
+# result at once, and a reader that has enough ends the tool: by SIGPIPE, or
+# when SIGPIPE is ignored by the write error.
+name="validate streams an endless input"
+args="validate (yes | lxu validate | head -1)"
+cases=$((cases + 1))
+out=$(yes | timeout 10 "$lxu" validate | head -1)
+[ "$out" = "1: valid (1 unit)" ] || fail "first line: $out"
+name="validate ends on a closed pipe with SIGPIPE ignored"
+args="validate (SIGPIPE ignored)"
+cases=$((cases + 1))
+out=$(
+  trap '' PIPE
+  { yes 2>/dev/null | timeout 10 "$lxu" validate 2>"$work/err"; echo $? >"$work/rc"; } | head -1
+)
+rc=$(cat "$work/rc") err=$(cat "$work/err")
+[ "$out" = "1: valid (1 unit)" ] || fail "first line: $out"
+check_failed "$name" 5 "cannot write standard output: Broken pipe"
+
+# Each result is written out as soon as its line is in, while the input stays
+# open: the tool's output is a file here, which stdio would otherwise hold back.
+name="validate writes each result when its line is read"
+args="validate <FIFO"
+cases=$((cases + 1))
+mkfifo "$work/fifo"
+timeout 10 "$lxu" validate <"$work/fifo" >"$work/stream" 2>&1 &
+pid=$!
+exec 3>"$work/fifo"
+printf 'first\n' >&3
+tries=0
+while [ "$tries" -lt 100 ] && ! grep -qx '1: valid (5 units)' "$work/stream"; do
+  sleep 0.1
+  tries=$((tries + 1))
+done
+grep -qx '1: valid (5 units)' "$work/stream" || fail "no result for line 1 while the input is open: $(cat "$work/stream")"
+printf '\n' >&3
+exec 3>&-
+wait "$pid"
 rc=$?
-[ "$rc" -eq 4 ] || fail "exit code $rc, expected 4"
-case "$out" in "lxu: the default language has no character data: "*) ;; *) fail "output: $out" ;; esac
+[ "$rc" -eq 1 ] || fail "exit code $rc, expected 1"
+[ "$(cat "$work/stream")" = "1: valid (5 units)
+2: invalid at unit 0, character 0: the string is empty" ] || fail "output: $(cat "$work/stream")"
 
 # ---- usage -----------------------------------------------------------------
 name="no command"

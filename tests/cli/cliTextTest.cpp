@@ -201,6 +201,49 @@ TEST(CliText, MalformedEscapesRejectedAtTheBackslash) {
   }
 }
 
+// The unit limit refuses the character or escape that would pass it, a pair
+// whole, at that character's first byte, and keeps what fitted; an earlier
+// malformed sequence is still reported as such.
+TEST(CliText, UnitLimitRefusesTheCharacterThatPassesIt) {
+  struct Case {
+    const char* text;
+    bool escapes;
+    std::size_t maxUnits;
+    bool tooLong;      // false: decodes whole
+    std::size_t offset; // of the refused character
+    Units units;       // decoded, up to the refused character
+  };
+  const std::vector<Case> cases = {
+      // exactly at the limit, and one unit past it
+      {"", false, 0, false, 0, {}},
+      {"abc", false, 3, false, 0, {0x61, 0x62, 0x63}},
+      {"a", false, 0, true, 0, {}},
+      {"abcd", false, 3, true, 3, {0x61, 0x62, 0x63}},
+      // a pair that would straddle the limit is left out whole
+      {"ab\xF0\x9D\x84\x9E", false, 3, true, 2, {0x61, 0x62}},
+      {"ab\xF0\x9D\x84\x9E", false, 4, false, 0, {0x61, 0x62, 0xD834, 0xDD1E}},
+      {"a\\U{1D11E}", true, 2, true, 1, {0x61}},
+      {"\xC3\xA9\\u0301x", true, 2, true, 8, {0xE9, 0x301}},
+  };
+  for (const Case& c : cases) {
+    Units out;
+    DecodeError err;
+    const bool ok = lxucli::decodeText(c.text, c.escapes, out, err, c.maxUnits);
+    EXPECT_EQ(ok, !c.tooLong) << c.text << " within " << c.maxUnits;
+    EXPECT_EQ(out, c.units) << c.text << " within " << c.maxUnits;
+    if (ok) continue;
+    EXPECT_TRUE(err.tooLong) << c.text;
+    EXPECT_FALSE(err.inEscape) << c.text;
+    EXPECT_EQ(err.byteOffset, c.offset) << c.text;
+  }
+  Units out;
+  DecodeError err;
+  EXPECT_FALSE(lxucli::decodeText("a\x80" "bcd", false, out, err, 2));
+  EXPECT_FALSE(err.tooLong) << "the stray byte comes before the limit is reached";
+  EXPECT_EQ(err.byteOffset, 1u);
+  EXPECT_EQ(lxucli::kMaxStringUnits, 0xFFFFFFFFu) << "the most a 32-bit length can give";
+}
+
 // charAt joins a pair only when a low surrogate follows a high one.
 TEST(CliText, CharAtJoinsOnlyRealPairs) {
   const Units units = {0xD834, 0xDD1E, 0xDD1E, 0xD834, 0x41, 0xD834};

@@ -8,35 +8,43 @@
 #include <sstream>
 
 #include "datac.h"
+#include "layout/charData.h"
 #include "nls.h"
-#include "nlsCharData.h"
 
 namespace datac {
-namespace cd = nls::chardata;
+namespace cd = layout::chardata;
 
 namespace {
 
-void storeText(std::vector<unsigned char> &image, std::uint32_t offset, std::uint32_t capacity,
-               const std::string &text, const char *field) {
-  if (text.size() >= capacity)
-    fail("'" + text + "' does not fit the " + std::to_string(capacity) + "-byte " + field + " field");
-  std::copy(text.begin(), text.end(), image.begin() + offset);
+// The UTF-16 -> byte table: a node table indexed by the high byte of a unit, each
+// node's offset (from the table start) leading to a leaf of one byte per low byte.
+constexpr std::uint32_t kFromUnicodeNodes = cd::kNodeTableBytes / cd::kNodeBytes;
+constexpr std::uint32_t kFromUnicodeLeafBytes = 256;
+
+// Writes text into a zero-padded text field, which keeps at least one zero byte.
+template <std::uint32_t Capacity>
+void storeText(std::vector<unsigned char> &image, layout::Array<char, Capacity> field, const std::string &text,
+               const char *name) {
+  if (text.size() >= Capacity)
+    fail("'" + text + "' does not fit the " + std::to_string(Capacity) + "-byte " + name + " field");
+  std::copy(text.begin(), text.end(), image.begin() + field.at);
 }
 
 } // namespace
 
 void finishHeader(BuiltObject &object, const std::string &unicodeVersion) {
   std::vector<unsigned char> &image = object.bytes;
-  std::copy(std::begin(cd::kMagicBytes), std::end(cd::kMagicBytes), image.begin() + cd::kMagic);
-  store(image, cd::kFormatVersion, cd::kCurrentFormat);
-  store(image, cd::kObjectKind, object.kind);
-  store(image, cd::kObjectBytes, static_cast<std::uint32_t>(image.size()));
-  storeText(image, cd::kUnicodeVersion, cd::kCharsetName - cd::kUnicodeVersion, unicodeVersion, "Unicode version");
-  storeText(image, cd::kCharsetName, cd::kProducer - cd::kCharsetName, object.name, "character-set name");
-  storeText(image, cd::kProducer, cd::kCharsetId - cd::kProducer, "tools/datac", "producer");
-  store(image, cd::kChecksum, std::uint32_t{0});
-  object.checksum = cd::checksum(image.data(), static_cast<std::uint32_t>(image.size()));
-  store(image, cd::kChecksum, object.checksum);
+  static_assert(sizeof layout::kMagicBytes == layout::kMagic.kCount);
+  std::copy(std::begin(layout::kMagicBytes), std::end(layout::kMagicBytes), image.begin() + layout::kMagic.at);
+  store(image, layout::kFormatVersion, layout::kCurrentFormat);
+  store(image, layout::kObjectKind, object.kind);
+  store(image, layout::kObjectBytes, image.size());
+  storeText(image, layout::kUnicodeVersion, unicodeVersion, "Unicode version");
+  storeText(image, layout::kObjectName, object.name, "character-set name");
+  storeText(image, layout::kProducer, "tools/datac", "producer");
+  store(image, layout::kChecksum, 0);
+  object.checksum = layout::checksum(image.data(), static_cast<std::uint32_t>(image.size()));
+  store(image, layout::kChecksum, object.checksum);
 }
 
 BuiltObject buildByteCharsetObject(const CharsetDefinition &charset, const std::string &unicodeVersion) {
@@ -56,18 +64,19 @@ BuiltObject buildByteCharsetObject(const CharsetDefinition &charset, const std::
     toUnicode[m.byte] = m.unit;
     fromUnicode.try_emplace(m.unit, m.byte); // the lowest byte of a unit wins
   }
-  for (std::uint32_t b = 0; b < 256; ++b) {
-    store(image, cd::kLeadByteTable + b * 2, std::uint16_t{0}); // every character is one byte
-    store(image, cd::kToUnicodeTable + b * 2, toUnicode[b]);
+  static_assert(cd::kLeadByteTable.kCount == toUnicode.size() && cd::kToUnicodeTable.kCount == toUnicode.size());
+  for (std::uint32_t b = 0; b < toUnicode.size(); ++b) {
+    store(image, cd::kLeadByteTable, b, 0); // every character is one byte
+    store(image, cd::kToUnicodeTable, b, toUnicode[b]);
   }
 
-  // UTF-16 -> byte: 256 nodes by high byte, each leading to a 256-byte leaf;
-  // pages with the same bytes share their leaf.
+  // UTF-16 -> byte: one node per high byte, each leading to a leaf; pages with
+  // the same bytes share their leaf.
   std::vector<unsigned char> table(cd::kNodeTableBytes, 0);
   std::map<std::vector<unsigned char>, std::uint32_t> leaves;
-  for (std::uint32_t high = 0; high < 256; ++high) {
-    std::vector<unsigned char> leaf(256, charset.substitute);
-    for (std::uint32_t low = 0; low < 256; ++low) {
+  for (std::uint32_t high = 0; high < kFromUnicodeNodes; ++high) {
+    std::vector<unsigned char> leaf(kFromUnicodeLeafBytes, charset.substitute);
+    for (std::uint32_t low = 0; low < kFromUnicodeLeafBytes; ++low) {
       const auto found = fromUnicode.find(static_cast<std::uint16_t>(high << 8 | low));
       if (found != fromUnicode.end()) leaf[low] = found->second;
     }
@@ -76,16 +85,16 @@ BuiltObject buildByteCharsetObject(const CharsetDefinition &charset, const std::
       known = leaves.emplace(leaf, static_cast<std::uint32_t>(table.size())).first;
       table.insert(table.end(), leaf.begin(), leaf.end());
     }
-    store(table, high * cd::kNodeBytes, known->second);
+    store(table, high * cd::kNodeBytes + cd::kNodeOffset, known->second);
   }
-  store(image, cd::kFromUnicodeOffset, std::uint32_t{0});
-  store(image, cd::kFromUnicodeBytes, static_cast<std::uint32_t>(table.size()));
+  store(image, cd::kFromUnicodeOffset, 0);
+  store(image, cd::kFromUnicodeBytes, table.size());
   image.insert(image.end(), table.begin(), table.end());
-  store(image, cd::kDataAreaBytes, static_cast<std::uint32_t>(table.size()));
+  store(image, cd::kDataAreaBytes, table.size());
 
   store(image, cd::kCharsetId, charset.id);
-  store(image, cd::kCharsetFlags, std::uint32_t{0});
-  image[cd::kMaxCharWidth] = 1;
+  store(image, cd::kCharsetFlags, 0);
+  store(image, cd::kMaxCharWidth, 1);
   object.tables = {{"UTF-16 -> byte table", static_cast<std::uint32_t>(table.size()),
                     std::to_string(leaves.size()) + " distinct leaves, " + std::to_string(fromUnicode.size()) +
                         " mapped units"}};

@@ -1,36 +1,36 @@
 // tools/datac/charData.cpp: builds the character data object of the UTF-16 set:
 // Latin-1 arrays, property and case tries, the case, combining-class and numeric
 // pair tables, and the decomposition area with room for the composition trie.
-// Every limit of the layout (nlsCharData.h) is checked and a broken one stops the build.
+// Every limit of the layout (layout/charData.h) is checked and a broken one stops
+// the build.
 #include <algorithm>
+#include <limits>
 #include <map>
 
 #include "datac.h"
+#include "layout/charData.h"
 #include "nls.h"
-#include "nlsCharData.h"
 
 namespace datac {
-namespace cd = nls::chardata;
+namespace cd = layout::chardata;
 
 namespace {
 
 // ---- Values per code point ----------------------------------------------------------
 
-bool isSurrogate(std::uint32_t cp) { return cp >= 0xD800 && cp <= 0xDFFF; }
-
-// Property value: general category code in bits 0-5, width class in bits 6-7.
-// Surrogate code units have value 0 (the readers never look them up).
+// Property value: general category and width class. Surrogate code units have
+// value 0 (the readers never look them up).
 std::uint16_t propertyValue(const CodePointData &d, std::uint32_t cp) {
-  if (isSurrogate(cp)) return 0;
-  return static_cast<std::uint16_t>(d.category | (d.widthClass << cd::kWidthShift));
+  if (layout::isSurrogate(cp)) return 0;
+  return cd::propertyValue(d.category, d.widthClass);
 }
 
 // Case trie flags: cased letters by category, and word continuation on every
 // letter, mark and number.
 std::uint16_t caseFlags(const CodePointData &d, std::uint32_t cp) {
-  if (isSurrogate(cp)) return 0;
+  if (layout::isSurrogate(cp)) return 0;
   using C = cd::Category;
-  const auto cat = static_cast<C>(d.category);
+  const C cat = d.category;
   std::uint16_t flags = 0;
   if (cat == C::Lu || cat == C::Lt) flags |= cd::kCaseUpperLetter | cd::kCaseLinguisticLetter;
   if (cat == C::Ll) flags |= cd::kCaseLowerLetter | cd::kCaseLinguisticLetter;
@@ -48,6 +48,16 @@ std::uint16_t caseFlags(const CodePointData &d, std::uint32_t cp) {
 
 // ---- Value tries ------------------------------------------------------------------------
 
+constexpr std::uint32_t kTableNodes = cd::kNodeTableBytes / cd::kNodeBytes;
+constexpr std::uint32_t kLeafValues = cd::kLeafBytes / sizeof(std::uint16_t);
+
+// Pages (high bytes) of the surrogate code units: the top byte of a packed key is a
+// high-surrogate page, its byte 1 a low-surrogate page.
+constexpr std::uint32_t kFirstHighPage = 0xD8, kLastHighPage = 0xDB;
+constexpr std::uint32_t kFirstLowPage = 0xDC, kLastLowPage = 0xDF;
+static_assert(layout::isHighSurrogate(kFirstHighPage << 8) && layout::isHighSurrogate(kLastHighPage << 8 | 0xFF));
+static_assert(layout::isLowSurrogate(kFirstLowPage << 8) && layout::isLowSurrogate(kLastLowPage << 8 | 0xFF));
+
 // Builds a value trie over values[0..0x10FFFF]. The root node table lies at
 // offset 0; leaves and node tables follow, each stored once however many nodes
 // point to it. A leaf of zeros is not stored (its nodes have offset 0). A
@@ -59,21 +69,22 @@ public:
 
   std::vector<unsigned char> build() {
     bytes_.assign(cd::kNodeTableBytes, 0);
-    std::vector<Node> root(256);
-    for (std::uint32_t page = 0; page < 256; ++page) {
-      if (page >= 0xD8 && page <= 0xDF) continue;
+    Nodes root(kTableNodes);
+    for (std::uint32_t page = 0; page < kTableNodes; ++page) {
+      if (layout::isSurrogate(page << 8)) continue;
       root[page] = {leaf(page << 8), true};
     }
-    for (std::uint32_t high = 0xD8; high <= 0xDB; ++high) {
-      std::vector<Node> second(256);
-      for (std::uint32_t low = 0; low < 256; ++low) second[low] = surrogateBlock((high << 8) | low);
+    for (std::uint32_t high = kFirstHighPage; high <= kLastHighPage; ++high) {
+      Nodes second(kTableNodes);
+      for (std::uint32_t low = 0; low < kTableNodes; ++low) second[low] = surrogateBlock((high << 8) | low);
       const bool uniform = std::all_of(second.begin(), second.end(), [&](const Node &n) {
         return n.leaf && n.offset == second[0].offset;
       });
       root[high] = uniform ? second[0] : Node{table(second), false};
     }
-    for (std::uint32_t page = 0xDC; page <= 0xDF; ++page) root[page] = {0, true};
-    writeNodes(0, root);
+    for (std::uint32_t page = kFirstLowPage; page <= kLastLowPage; ++page) root[page] = {0, true};
+    const std::vector<unsigned char> rootBytes = nodeBytes(root);
+    std::copy(rootBytes.begin(), rootBytes.end(), bytes_.begin());
     return bytes_;
   }
 
@@ -85,52 +96,55 @@ private:
     std::uint32_t offset = 0;
     bool leaf = true;
   };
-  using Leaf = std::array<std::uint16_t, 256>;
+  using Nodes = std::vector<Node>;
+  using Leaf = std::array<std::uint16_t, kLeafValues>;
 
-  // The offset of the leaf for the 256 code points from first on.
+  // The offset of the leaf for the kLeafValues code points from first on.
   std::uint32_t leaf(std::uint32_t first) {
     Leaf l;
-    std::copy_n(values_.begin() + first, 256, l.begin());
+    std::copy_n(values_.begin() + first, kLeafValues, l.begin());
     if (std::all_of(l.begin(), l.end(), [](std::uint16_t v) { return v == 0; })) return 0;
     const auto found = leaves_.find(l);
     if (found != leaves_.end()) return found->second;
     const auto offset = static_cast<std::uint32_t>(bytes_.size());
-    for (std::uint32_t i = 0; i < 256; ++i) store(bytes_, offset + i * 2, l[i]);
+    for (std::uint32_t i = 0; i < kLeafValues; ++i) store(bytes_, offset + i * sizeof(std::uint16_t), l[i]);
     leaves_.emplace(l, offset);
     return offset;
   }
 
   // The second-level node for high surrogate hs: 1024 code points, four leaves
-  // selected by the high byte of the low surrogate (0xDC..0xDF).
+  // selected by the high byte of the low surrogate (kFirstLowPage..kLastLowPage).
   Node surrogateBlock(std::uint32_t hs) {
-    const std::uint32_t base = 0x10000 + ((hs - 0xD800) << 10);
-    std::vector<Node> third(256);
-    for (std::uint32_t i = 0; i < 4; ++i) third[0xDC + i] = {leaf(base + i * 256), true};
-    if (third[0xDC].offset == third[0xDD].offset && third[0xDC].offset == third[0xDE].offset &&
-        third[0xDC].offset == third[0xDF].offset)
-      return third[0xDC];
+    const std::uint32_t base = layout::packedToCodePoint(layout::joinPair(hs, kFirstLowPage << 8));
+    Nodes third(kTableNodes);
+    for (std::uint32_t page = kFirstLowPage; page <= kLastLowPage; ++page)
+      third[page] = {leaf(base + (page - kFirstLowPage) * kLeafValues), true};
+    bool uniform = true;
+    for (std::uint32_t page = kFirstLowPage + 1; page <= kLastLowPage; ++page)
+      uniform = uniform && third[page].offset == third[kFirstLowPage].offset;
+    if (uniform) return third[kFirstLowPage];
     return {table(third), false};
   }
 
-  std::uint32_t table(const std::vector<Node> &nodes) {
+  // The bytes of a node table.
+  static std::vector<unsigned char> nodeBytes(const Nodes &nodes) {
     std::vector<unsigned char> image(cd::kNodeTableBytes, 0);
-    for (std::uint32_t i = 0; i < 256; ++i) {
-      store(image, i * cd::kNodeBytes, nodes[i].offset);
-      image[i * cd::kNodeBytes + cd::kNodeLeafFlag] = nodes[i].leaf ? 1 : 0;
+    for (std::uint32_t i = 0; i < kTableNodes; ++i) {
+      store(image, i * cd::kNodeBytes + cd::kNodeOffset, nodes[i].offset);
+      store<std::uint8_t>(image, i * cd::kNodeBytes + cd::kNodeLeafFlag, nodes[i].leaf ? 1 : 0);
     }
+    return image;
+  }
+
+  // The offset of a node table, stored once however many nodes lead to it.
+  std::uint32_t table(const Nodes &nodes) {
+    std::vector<unsigned char> image = nodeBytes(nodes);
     const auto found = tables_.find(image);
     if (found != tables_.end()) return found->second;
     const auto offset = static_cast<std::uint32_t>(bytes_.size());
     bytes_.insert(bytes_.end(), image.begin(), image.end());
     tables_.emplace(std::move(image), offset);
     return offset;
-  }
-
-  void writeNodes(std::uint32_t offset, const std::vector<Node> &nodes) {
-    for (std::uint32_t i = 0; i < 256; ++i) {
-      store(bytes_, offset + i * cd::kNodeBytes, nodes[i].offset);
-      bytes_[offset + i * cd::kNodeBytes + cd::kNodeLeafFlag] = nodes[i].leaf ? 1 : 0;
-    }
   }
 
   const std::vector<std::uint16_t> &values_;
@@ -157,13 +171,61 @@ std::vector<unsigned char> pairBytes(const PairTable &table) {
   std::vector<unsigned char> bytes;
   bytes.reserve(table.size() * cd::kPairEntryBytes);
   for (std::size_t i = 0; i < table.size(); ++i) {
-    store(bytes, i * cd::kPairEntryBytes, table[i].first);
-    store(bytes, i * cd::kPairEntryBytes + 4, table[i].second);
+    store(bytes, i * cd::kPairEntryBytes + cd::kPairKey, table[i].first);
+    store(bytes, i * cd::kPairEntryBytes + cd::kPairValue, table[i].second);
   }
   return bytes;
 }
 
 // ---- Decomposition area ----------------------------------------------------------------------
+
+// Limits of the area's 16-bit words. An entry is a signed word: one decomposition
+// is named by a non-negative pool index, both by the negated compatibility index
+// (down to -32768). Pool indices, split + i for a canonical sequence among them,
+// are computed in 16 bits. Block offsets are signed words, and D[0] is an
+// unsigned distance.
+constexpr std::int32_t kMaxEntryIndex = std::numeric_limits<std::int16_t>::max();
+constexpr std::int32_t kMaxBothIndex = -std::int32_t{std::numeric_limits<std::int16_t>::min()};
+constexpr std::uint32_t kMaxPoolIndex = std::numeric_limits<std::uint16_t>::max();
+constexpr std::uint32_t kMaxBlockOffset = std::numeric_limits<std::int16_t>::max();
+constexpr std::uint32_t kMaxTrieDistanceWords = std::numeric_limits<std::uint16_t>::max();
+
+// Root entries D[1..256], one per page (the high byte of a BMP value, the top byte
+// of a packed key).
+constexpr std::uint32_t kRootEntries = cd::kDecompPoolPosition - cd::kDecompRoot;
+static_assert(kRootEntries == 256 && cd::kDecompRegionSplit + 1 == cd::kDecompBlocks);
+
+// Pool indices 0 and 1 of the compatibility region cannot be named by an entry for
+// both decompositions (-0 is entry 0, -1 is kNoDecomposition): they stay unused.
+constexpr std::uint32_t kUnnameableBothIndices = 2;
+static_assert(cd::kNoDecomposition == -1);
+
+// One character's full decompositions in UTF-16 units, empty where it has none.
+struct Decomposition {
+  std::uint32_t cp;
+  std::vector<std::uint16_t> canonical, compatibility;
+};
+
+// The characters with decompositions by kind, each list in code point order.
+struct Classified {
+  std::vector<Decomposition> canonicalOnly;     // canonical, the same as the compatibility one
+  std::vector<Decomposition> compatibilityOnly; // compatibility, no canonical one
+  std::vector<Decomposition> both;              // a canonical and a different compatibility one
+};
+
+// The sequence pool and the entry each character's key gets.
+struct Pool {
+  std::vector<std::uint16_t> words;           // the compatibility region, then the canonical one
+  std::uint32_t regionSplit = 0;              // the first pool index of the canonical region
+  std::map<std::uint32_t, std::int16_t> entries; // packed key -> entry
+};
+
+// The index blocks that lead from a key to its entry.
+struct IndexBlocks {
+  std::array<std::int16_t, kRootEntries> root{}; // D[1..256]
+  std::vector<std::int16_t> words;               // the distinct blocks, back to back
+  std::size_t count = 0;
+};
 
 // The words of the decomposition area and what the listing reports about them.
 struct DecompositionArea {
@@ -208,136 +270,163 @@ private:
   std::map<std::vector<std::uint16_t>, std::uint32_t> index_;
 };
 
-// The composition trie that D[0] leads to: the root state and its 256 cells, all
-// empty, so that no sequence composes. C[0] = N = 1: every non-zero value would
-// be a final record.
+// The composition trie that D[0] leads to: the root state and one cell per byte,
+// all empty, so that no sequence composes. N = 1: every non-zero value would be a
+// final record.
 // TODO: build the composites. Until then composition leaves text decomposed,
 // which is safe: every read of the trie stays inside these 513 words.
 std::vector<std::uint16_t> compositionTrie() {
-  std::vector<std::uint16_t> trie(1 + 2 * 256, 0);
-  trie[0] = 1;
+  constexpr std::uint32_t kRootCells = 256; // the cells s + b of state 0, one per byte b
+  std::vector<std::uint16_t> trie(cd::kTrieCells + kRootCells * cd::kCellWords, 0);
+  trie[cd::kTrieInnerLimit] = 1;
   return trie;
 }
 
-DecompositionArea buildDecompositionArea(const UnicodeData &ucd) {
-  struct Decomposition {
-    std::uint32_t cp;
-    std::vector<std::uint16_t> canonical, compatibility;
-  };
-  std::vector<Decomposition> canonicalOnly, compatibilityOnly, both;
-  for (std::uint32_t cp = 0; cp < kCodePoints; ++cp) {
-    if ((cp >= kHangulFirst && cp <= kHangulLast) || isSurrogate(cp)) continue;
+// Classify: the full decompositions of every character outside the Hangul
+// syllables and the surrogates, sorted by kind. Fails on a sequence longer than
+// the layout allows or a decomposition below kFirstDecomposable.
+Classified classifyDecompositions(const UnicodeData &ucd) {
+  Classified kinds;
+  for (std::uint32_t cp = 0; cp < layout::kCodePoints; ++cp) {
+    if (layout::hangul::isSyllable(cp) || layout::isSurrogate(cp)) continue;
     const std::vector<std::uint32_t> canonical = fullDecomposition(ucd, cp, false);
     const std::vector<std::uint32_t> compatibility = fullDecomposition(ucd, cp, true);
     if (canonical.empty() && compatibility.empty()) continue;
     // The XML name classes test for a compatibility character only from U+00A0 on.
-    if (cp < 0xA0) fail(codePointName(cp) + ": a decomposition below U+00A0, where the library never looks for one");
+    if (cp < cd::kFirstDecomposable)
+      fail(codePointName(cp) + ": a decomposition below " + codePointName(cd::kFirstDecomposable) +
+           ", where the library never looks for one");
     Decomposition d{cp, sequenceUnits(canonical, cp, "canonical"), sequenceUnits(compatibility, cp, "compatibility")};
     if (canonical.empty())
-      compatibilityOnly.push_back(std::move(d));
+      kinds.compatibilityOnly.push_back(std::move(d));
     else if (canonical == compatibility)
-      canonicalOnly.push_back(std::move(d));
+      kinds.canonicalOnly.push_back(std::move(d));
     else
-      both.push_back(std::move(d));
+      kinds.both.push_back(std::move(d));
   }
+  return kinds;
+}
 
-  // Pool: the first region holds compatibility sequences, the second (from the
-  // split T on) canonical ones. A character with both has its compatibility
-  // sequence at i and its canonical one at T + i, so those come first, in slots
-  // wide enough for either; indices 0 and 1 cannot be named by an entry -i.
+// Lay out the pool: the first region holds compatibility sequences, the second
+// (from the split T on) canonical ones. A character with both has its
+// compatibility sequence at i and its canonical one at T + i, so those come first,
+// each pair in a slot of the same index in both regions, wide enough for either.
+// Other sequences are stored once however many characters share them. Fails when
+// an entry, a pool index or the split does not fit its 16 bits.
+Pool layOutPool(const Classified &kinds) {
   PoolRegion first, second;
-  first.words.assign(2, 0);
-  std::map<std::uint32_t, std::int32_t> entries; // packed key -> entry
+  first.words.assign(kUnnameableBothIndices, 0);
+  std::map<std::uint32_t, std::int32_t> entries; // packed key -> entry, before its range is checked
   std::vector<std::pair<std::uint32_t, const Decomposition *>> bothSlots;
-  for (const Decomposition &d : both) {
+  for (const Decomposition &d : kinds.both) {
     const auto at = static_cast<std::uint32_t>(first.words.size());
     first.put(at, d.compatibility);
     second.put(at, d.canonical);
-    const std::size_t slot = 1 + std::max(d.compatibility.size(), d.canonical.size());
-    first.words.resize(at + slot, 0);
-    second.words.resize(at + slot, 0);
+    const std::size_t slotWords = 1 + std::max(d.compatibility.size(), d.canonical.size()); // count, then units
+    first.words.resize(at + slotWords, 0);
+    second.words.resize(at + slotWords, 0);
     bothSlots.emplace_back(at, &d);
   }
-  for (const Decomposition &d : compatibilityOnly) entries[packedKey(d.cp)] = static_cast<std::int32_t>(first.add(d.compatibility));
+  for (const Decomposition &d : kinds.compatibilityOnly)
+    entries[layout::packedKey(d.cp)] = static_cast<std::int32_t>(first.add(d.compatibility));
   const auto split = static_cast<std::uint32_t>(first.words.size());
-  for (const Decomposition &d : canonicalOnly)
-    entries[packedKey(d.cp)] = static_cast<std::int32_t>(split + second.add(d.canonical));
+  for (const Decomposition &d : kinds.canonicalOnly)
+    entries[layout::packedKey(d.cp)] = static_cast<std::int32_t>(split + second.add(d.canonical));
   for (const auto &[at, d] : bothSlots) {
-    if (at > 32768 || split + at > 0xFFFF)
+    if (at > static_cast<std::uint32_t>(kMaxBothIndex) || split + at > kMaxPoolIndex)
       fail(codePointName(d->cp) + ": pool index " + std::to_string(at) + " (canonical at " + std::to_string(split + at) +
            ") does not fit the 16-bit pool indices of an entry for both decompositions");
-    entries[packedKey(d->cp)] = -static_cast<std::int32_t>(at);
+    entries[layout::packedKey(d->cp)] = -static_cast<std::int32_t>(at);
   }
   for (const auto &[key, e] : entries)
-    if (e > 32767)
+    if (e > kMaxEntryIndex)
       fail("pool index " + std::to_string(e) + " of key " + std::to_string(key) +
-           " does not fit a signed 16-bit decomposition entry (limit 32767)");
-  if (split > 0xFFFF) fail("pool region split " + std::to_string(split) + " does not fit 16 bits");
+           " does not fit a signed 16-bit decomposition entry (limit " + std::to_string(kMaxEntryIndex) + ")");
+  if (split > kMaxPoolIndex) fail("pool region split " + std::to_string(split) + " does not fit 16 bits");
 
-  // Index blocks: one per BMP page with entries, and for supplementary keys one
-  // per distinct byte prefix at each of the three lower levels. Identical blocks
-  // are stored once.
-  std::vector<std::vector<std::int16_t>> blocks;
-  std::map<std::vector<std::int16_t>, std::uint32_t> blockIndex;
-  auto addBlock = [&](const std::vector<std::int16_t> &block) -> std::int16_t {
+  Pool pool;
+  pool.words = first.words;
+  pool.words.insert(pool.words.end(), second.words.begin(), second.words.end());
+  pool.regionSplit = split;
+  for (const auto &[key, e] : entries) pool.entries.emplace(key, static_cast<std::int16_t>(e));
+  return pool;
+}
+
+// Build the index blocks: one per BMP page with entries, and for supplementary
+// keys one per distinct byte prefix at each of the three levels below the root.
+// Identical blocks are stored once. Fails when a block offset does not fit a
+// signed word.
+IndexBlocks buildIndexBlocks(const std::map<std::uint32_t, std::int16_t> &entries) {
+  using Block = std::vector<std::int16_t>;
+  IndexBlocks result;
+  result.root.fill(cd::kNoDecomposition);
+  std::map<Block, std::uint32_t> blockIndex;
+  // The word offset (from D[259]) of block, adding it when it is new.
+  auto addBlock = [&](const Block &block) -> std::int16_t {
     auto found = blockIndex.find(block);
     std::uint32_t offset;
     if (found != blockIndex.end()) {
       offset = found->second;
     } else {
-      offset = static_cast<std::uint32_t>(blocks.size()) * 256;
-      if (offset > 32767)
+      offset = static_cast<std::uint32_t>(result.count) * cd::kDecompBlockEntries;
+      if (offset > kMaxBlockOffset)
         fail("decomposition index blocks exceed the signed 16-bit block offsets (block at word " + std::to_string(offset) +
-             ", limit 32767)");
-      blocks.push_back(block);
+             ", limit " + std::to_string(kMaxBlockOffset) + ")");
+      result.words.insert(result.words.end(), block.begin(), block.end());
+      ++result.count;
       blockIndex.emplace(block, offset);
     }
     return static_cast<std::int16_t>(offset);
   };
-  // Groups the entries by key prefix, bottom level first.
-  std::map<std::uint32_t, std::vector<std::int16_t>> level; // prefix -> block
-  auto blank = [] { return std::vector<std::int16_t>(256, -1); };
-  std::vector<std::int16_t> root(256, -1);
-  std::map<std::uint32_t, std::vector<std::int16_t>> bmpPages;
+  auto blank = [] { return Block(cd::kDecompBlockEntries, cd::kNoDecomposition); };
+
+  // The bottom blocks, indexed by the low byte of the key: BMP ones by page, and
+  // supplementary ones by the key's upper three bytes.
+  std::map<std::uint32_t, Block> bmpPages;
+  std::map<std::uint32_t, Block> level; // key prefix -> block
   for (const auto &[key, e] : entries) {
-    if (key <= 0xFFFF) {
-      auto &page = bmpPages.try_emplace(key >> 8, blank()).first->second;
-      page[key & 0xFF] = static_cast<std::int16_t>(e);
-    } else {
-      level.try_emplace(key >> 8, blank()).first->second[key & 0xFF] = static_cast<std::int16_t>(e);
-    }
+    const std::uint32_t byte0 = key & 0xFF;
+    if (key <= 0xFFFF)
+      bmpPages.try_emplace(key >> 8, blank()).first->second[byte0] = e;
+    else
+      level.try_emplace(key >> 8, blank()).first->second[byte0] = e;
   }
   for (const auto &[page, block] : bmpPages) {
-    if (page >= 0xD8 && page <= 0xDF) fail("decomposition entry in a surrogate page");
-    root[page] = addBlock(block);
+    if (layout::isSurrogate(page << 8)) fail("decomposition entry in a surrogate page");
+    result.root[page] = addBlock(block);
   }
+  // Bytes 1 and 2 of a supplementary key, each level one byte shorter in prefix;
+  // what remains is the key's top byte, its root entry.
   for (int depth = 0; depth < 2; ++depth) {
-    std::map<std::uint32_t, std::vector<std::int16_t>> upper;
+    std::map<std::uint32_t, Block> upper;
     for (const auto &[prefix, block] : level)
       upper.try_emplace(prefix >> 8, blank()).first->second[prefix & 0xFF] = addBlock(block);
     level = std::move(upper);
   }
-  for (const auto &[prefix, block] : level) root[prefix] = addBlock(block);
+  for (const auto &[prefix, block] : level) result.root[prefix] = addBlock(block);
+  return result;
+}
 
+// Assemble the area: the header words D[0..258], the index blocks, the pool, then
+// the composition trie. Fails when the trie lies beyond the reach of D[0].
+DecompositionArea assembleArea(const Classified &kinds, const Pool &pool, const IndexBlocks &blocks) {
   DecompositionArea area;
-  area.blocks = blocks.size();
-  area.blockWords = static_cast<std::uint32_t>(blocks.size() * 256);
-  area.regionSplit = split;
-  area.canonicalOnly = canonicalOnly.size();
-  area.compatibilityOnly = compatibilityOnly.size();
-  area.both = both.size();
-  std::vector<std::uint16_t> pool = first.words;
-  pool.insert(pool.end(), second.words.begin(), second.words.end());
-  area.poolWords = static_cast<std::uint32_t>(pool.size());
+  area.blocks = blocks.count;
+  area.blockWords = static_cast<std::uint32_t>(blocks.words.size());
+  area.regionSplit = pool.regionSplit;
+  area.poolWords = static_cast<std::uint32_t>(pool.words.size());
+  area.canonicalOnly = kinds.canonicalOnly.size();
+  area.compatibilityOnly = kinds.compatibilityOnly.size();
+  area.both = kinds.both.size();
 
   std::vector<std::uint16_t> &w = area.words;
   w.assign(cd::kDecompBlocks, 0);
-  for (std::uint32_t i = 0; i < 256; ++i) w[cd::kDecompRoot + i] = static_cast<std::uint16_t>(root[i]);
+  for (std::uint32_t page = 0; page < kRootEntries; ++page)
+    w[cd::kDecompRoot + page] = static_cast<std::uint16_t>(blocks.root[page]);
   w[cd::kDecompPoolPosition] = static_cast<std::uint16_t>(area.blockWords);
-  w[cd::kDecompRegionSplit] = static_cast<std::uint16_t>(split);
-  for (const auto &block : blocks)
-    for (std::int16_t v : block) w.push_back(static_cast<std::uint16_t>(v));
-  w.insert(w.end(), pool.begin(), pool.end());
+  w[cd::kDecompRegionSplit] = static_cast<std::uint16_t>(pool.regionSplit);
+  for (std::int16_t v : blocks.words) w.push_back(static_cast<std::uint16_t>(v));
+  w.insert(w.end(), pool.words.begin(), pool.words.end());
   area.trieDistance = static_cast<std::uint32_t>(w.size());
   if (area.trieDistance > kMaxTrieDistanceWords)
     fail("decomposition area needs " + std::to_string(area.trieDistance) +
@@ -346,6 +435,13 @@ DecompositionArea buildDecompositionArea(const UnicodeData &ucd) {
   const std::vector<std::uint16_t> trie = compositionTrie();
   w.insert(w.end(), trie.begin(), trie.end());
   return area;
+}
+
+DecompositionArea buildDecompositionArea(const UnicodeData &ucd) {
+  const Classified kinds = classifyDecompositions(ucd);
+  const Pool pool = layOutPool(kinds);
+  const IndexBlocks blocks = buildIndexBlocks(pool.entries);
+  return assembleArea(kinds, pool, blocks);
 }
 
 std::uint32_t align4(std::uint32_t n) { return (n + 3) & ~3u; }
@@ -363,16 +459,16 @@ BuiltObject buildCharacterDataObject(const UnicodeData &ucd, const CharsetDefini
   std::vector<unsigned char> &image = object.bytes;
   image.assign(cd::kDataArea, 0);
 
-  std::vector<std::uint16_t> properties(kCodePoints), flags(kCodePoints);
+  std::vector<std::uint16_t> properties(layout::kCodePoints), flags(layout::kCodePoints);
   PairTable upper, lower, title, combining, numeric;
-  for (std::uint32_t cp = 0; cp < kCodePoints; ++cp) {
+  for (std::uint32_t cp = 0; cp < layout::kCodePoints; ++cp) {
     const CodePointData &d = ucd.points[cp];
     properties[cp] = propertyValue(d, cp);
     flags[cp] = caseFlags(d, cp);
-    const std::uint32_t key = packedKey(cp);
-    if (d.upper != 0 && d.upper != cp) upper.emplace_back(key, packedKey(d.upper));
-    if (d.lower != 0 && d.lower != cp) lower.emplace_back(key, packedKey(d.lower));
-    if (d.title != 0 && d.title != cp) title.emplace_back(key, packedKey(d.title));
+    const std::uint32_t key = layout::packedKey(cp);
+    if (d.upper != 0 && d.upper != cp) upper.emplace_back(key, layout::packedKey(d.upper));
+    if (d.lower != 0 && d.lower != cp) lower.emplace_back(key, layout::packedKey(d.lower));
+    if (d.title != 0 && d.title != cp) title.emplace_back(key, layout::packedKey(d.title));
     if (d.combiningClass != 0) combining.emplace_back(key, d.combiningClass);
     if (d.hasNumericValue) numeric.emplace_back(key, static_cast<std::uint32_t>(d.numericValue));
   }
@@ -382,71 +478,85 @@ BuiltObject buildCharacterDataObject(const UnicodeData &ucd, const CharsetDefini
   finishPairTable(combining, "combining-class");
   finishPairTable(numeric, "numeric-value");
 
-  for (std::uint32_t c = 0; c < 256; ++c) {
+  // The four Latin-1 arrays: one entry for each of U+0000..U+00FF.
+  constexpr std::uint32_t kLatin1 = cd::kPropertiesLatin1.kCount;
+  static_assert(cd::kCaseTrieLatin1.kCount == kLatin1 && cd::kUpperLatin1.kCount == kLatin1 &&
+                cd::kLowerLatin1.kCount == kLatin1);
+  for (std::uint32_t c = 0; c < kLatin1; ++c) {
     const CodePointData &d = ucd.points[c];
-    store(image, cd::kCaseTrieLatin1 + c * 2, flags[c]);
-    store(image, cd::kPropertiesLatin1 + c * 2, properties[c]);
+    store(image, cd::kCaseTrieLatin1, c, flags[c]);
+    store(image, cd::kPropertiesLatin1, c, properties[c]);
     if (d.upper > 0xFFFF || d.lower > 0xFFFF) fail(codePointName(c) + ": Latin-1 case mapping beyond the BMP");
-    store(image, cd::kUpperLatin1 + c * 2, static_cast<std::uint16_t>(d.upper != 0 ? d.upper : c));
-    store(image, cd::kLowerLatin1 + c * 2, static_cast<std::uint16_t>(d.lower != 0 ? d.lower : c));
+    store(image, cd::kUpperLatin1, c, d.upper != 0 ? d.upper : c);
+    store(image, cd::kLowerLatin1, c, d.lower != 0 ? d.lower : c);
   }
 
   // Data area: each table at a 4-byte boundary, its offset recorded in the header.
   std::vector<unsigned char> data;
-  auto place = [&](std::uint32_t field, const std::vector<unsigned char> &bytes) {
+  auto place = [&](layout::Field<std::uint32_t> offsetField, const std::vector<unsigned char> &bytes) {
     const std::uint32_t offset = align4(static_cast<std::uint32_t>(data.size()));
     data.resize(offset, 0);
     data.insert(data.end(), bytes.begin(), bytes.end());
-    if (field != 0) store(image, field, offset);
+    store(image, offsetField, offset);
     return offset;
+  };
+  // The end offset of a bounded pair table placed at start.
+  auto pairsEnd = [](std::uint32_t start, const PairTable &table) {
+    return start + static_cast<std::uint32_t>(table.size() * cd::kPairEntryBytes);
   };
 
   TrieBuilder propertyTrie(properties);
   const std::vector<unsigned char> propertyBytes = propertyTrie.build();
-  place(cd::kPropertyTrieOffset, propertyBytes);
-  store(image, cd::kPropertyTrieBytes, static_cast<std::uint32_t>(propertyBytes.size()));
+  place(cd::kPropertyTrie.offset, propertyBytes);
+  store(image, cd::kPropertyTrie.bytes, propertyBytes.size());
   TrieBuilder caseTrie(flags);
   const std::vector<unsigned char> caseBytes = caseTrie.build();
-  place(cd::kCaseTrieOffset, caseBytes);
-  store(image, cd::kCaseTrieBytes, static_cast<std::uint32_t>(caseBytes.size()));
+  place(cd::kCaseTrie.offset, caseBytes);
+  store(image, cd::kCaseTrie.bytes, caseBytes.size());
 
-  place(cd::kUpperOffset, pairBytes(upper));
-  store(image, cd::kUpperCount, static_cast<std::uint16_t>(upper.size()));
-  place(cd::kLowerOffset, pairBytes(lower));
-  store(image, cd::kLowerCount, static_cast<std::uint16_t>(lower.size()));
-  place(cd::kTitleOffset, pairBytes(title));
-  store(image, cd::kTitleCount, static_cast<std::uint16_t>(title.size()));
-  const std::uint32_t combiningStart = place(cd::kCombiningStart, pairBytes(combining));
-  store(image, cd::kCombiningEnd, combiningStart + static_cast<std::uint32_t>(combining.size() * cd::kPairEntryBytes));
-  const std::uint32_t numericStart = place(cd::kNumericStart, pairBytes(numeric));
-  store(image, cd::kNumericEnd, numericStart + static_cast<std::uint32_t>(numeric.size() * cd::kPairEntryBytes));
+  // The counts fit their fields: finishPairTable bounds every table by kMaxPairEntries.
+  static_assert(cd::kMaxPairEntries <= std::numeric_limits<std::uint16_t>::max());
+  place(cd::kUpperPairs.offset, pairBytes(upper));
+  store(image, cd::kUpperPairs.count, upper.size());
+  place(cd::kLowerPairs.offset, pairBytes(lower));
+  store(image, cd::kLowerPairs.count, lower.size());
+  place(cd::kTitlePairs.offset, pairBytes(title));
+  store(image, cd::kTitlePairs.count, title.size());
+  const std::uint32_t combiningStart = place(cd::kCombiningPairs.start, pairBytes(combining));
+  store(image, cd::kCombiningPairs.end, pairsEnd(combiningStart, combining));
+  const std::uint32_t numericStart = place(cd::kNumericPairs.start, pairBytes(numeric));
+  store(image, cd::kNumericPairs.end, pairsEnd(numericStart, numeric));
 
   const DecompositionArea area = buildDecompositionArea(ucd);
   std::vector<unsigned char> areaBytes;
-  for (std::size_t i = 0; i < area.words.size(); ++i) store(areaBytes, i * 2, area.words[i]);
+  for (std::size_t i = 0; i < area.words.size(); ++i) store(areaBytes, i * sizeof(std::uint16_t), area.words[i]);
   place(cd::kDecompositionOffset, areaBytes);
-  store(image, cd::kDecompositionWords, static_cast<std::uint32_t>(area.words.size()));
+  store(image, cd::kDecompositionWords, area.words.size());
 
   data.resize(align4(static_cast<std::uint32_t>(data.size())), 0);
   image.insert(image.end(), data.begin(), data.end());
-  store(image, cd::kDataAreaBytes, static_cast<std::uint32_t>(data.size()));
+  store(image, cd::kDataAreaBytes, data.size());
 
   store(image, cd::kCharsetId, charset.id);
   store(image, cd::kCharsetFlags, cd::kFlagUtf16BigEndian);
-  image[cd::kMaxCharWidth] = 4;
+  store(image, cd::kMaxCharWidth, 4); // a surrogate pair
 
-  auto entries = [](const PairTable &t) { return std::to_string(t.size()) + " entries"; };
+  auto pairs = [](const char *name, const PairTable &t) {
+    return TableSize{name, static_cast<std::uint32_t>(t.size() * cd::kPairEntryBytes), std::to_string(t.size()) + " entries"};
+  };
+  auto trie = [](const char *name, const std::vector<unsigned char> &bytes, const TrieBuilder &t) {
+    return TableSize{name, static_cast<std::uint32_t>(bytes.size()),
+                     std::to_string(t.tableCount()) + " node tables, " + std::to_string(t.leafCount()) + " leaves"};
+  };
   object.tables = {
-      {"property trie", static_cast<std::uint32_t>(propertyBytes.size()),
-       std::to_string(propertyTrie.tableCount()) + " node tables, " + std::to_string(propertyTrie.leafCount()) + " leaves"},
-      {"case trie", static_cast<std::uint32_t>(caseBytes.size()),
-       std::to_string(caseTrie.tableCount()) + " node tables, " + std::to_string(caseTrie.leafCount()) + " leaves"},
-      {"upper-case pairs", static_cast<std::uint32_t>(upper.size() * 8), entries(upper)},
-      {"lower-case pairs", static_cast<std::uint32_t>(lower.size() * 8), entries(lower)},
-      {"title-case pairs", static_cast<std::uint32_t>(title.size() * 8), entries(title)},
-      {"combining-class pairs", static_cast<std::uint32_t>(combining.size() * 8), entries(combining)},
-      {"numeric-value pairs", static_cast<std::uint32_t>(numeric.size() * 8), entries(numeric)},
-      {"decomposition area", static_cast<std::uint32_t>(area.words.size() * 2),
+      trie("property trie", propertyBytes, propertyTrie),
+      trie("case trie", caseBytes, caseTrie),
+      pairs("upper-case pairs", upper),
+      pairs("lower-case pairs", lower),
+      pairs("title-case pairs", title),
+      pairs("combining-class pairs", combining),
+      pairs("numeric-value pairs", numeric),
+      {"decomposition area", static_cast<std::uint32_t>(area.words.size() * sizeof(std::uint16_t)),
        std::to_string(area.blocks) + " index blocks, pool " + std::to_string(area.poolWords) + " words (split " +
            std::to_string(area.regionSplit) + "), " + std::to_string(area.canonicalOnly) + " canonical, " +
            std::to_string(area.compatibilityOnly) + " compatibility, " + std::to_string(area.both) +

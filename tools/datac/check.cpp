@@ -1,17 +1,19 @@
 // tools/datac/check.cpp: re-reads a built object with bounds-checked lookups of its
 // own (not the builder's code) and compares every table, for every code point, with
 // values derived afresh from the Unicode files (full decompositions by repeated
-// substitution rather than the builder's recursion).
+// substitution rather than the builder's recursion). It takes only the positions
+// of fields from the layout header; how tries, entries and sequences decode it says
+// itself, as an oracle independent of the readers.
 #include <algorithm>
 #include <cstdio>
 #include <set>
 
 #include "datac.h"
+#include "layout/charData.h"
 #include "nls.h"
-#include "nlsCharData.h"
 
 namespace datac {
-namespace cd = nls::chardata;
+namespace cd = layout::chardata;
 
 namespace {
 
@@ -35,12 +37,22 @@ public:
       outOfRange_ = true;
       return 0;
     }
-    return cd::load<T>(image_.data(), static_cast<std::uint32_t>(offset));
+    return layout::load<T>(image_.data(), static_cast<std::uint32_t>(offset));
+  }
+  template <class T>
+  T at(layout::Field<T> field) {
+    return at<T>(field.at);
+  }
+  template <class T, std::uint32_t Count>
+  T at(layout::Array<T, Count> array, std::uint32_t index) {
+    return at<T>(array.offsetOf(index));
   }
 
-  [[nodiscard]] std::string text(std::uint32_t offset, std::uint32_t bytes) const {
+  // A zero-padded text field, up to its first zero byte.
+  template <std::uint32_t Count>
+  [[nodiscard]] std::string text(layout::Array<char, Count> field) const {
     std::string s;
-    for (std::uint32_t i = 0; i < bytes && image_[offset + i] != 0; ++i) s += static_cast<char>(image_[offset + i]);
+    for (std::uint32_t i = 0; i < Count && image_[field.at + i] != 0; ++i) s += static_cast<char>(image_[field.at + i]);
     return s;
   }
 
@@ -62,19 +74,19 @@ std::string hex(std::uint32_t v) {
 // The full decomposition by repeated substitution until nothing changes.
 std::vector<std::uint16_t> expectedDecomposition(const UnicodeData &ucd, std::uint32_t cp, bool compatibility) {
   const CodePointData &d = ucd.points[cp];
-  if ((cp >= kHangulFirst && cp <= kHangulLast) || d.mapping.empty() || (d.compatibilityMapping && !compatibility))
-    return {};
+  if (layout::hangul::isSyllable(cp) || d.mapping.empty() || (d.compatibilityMapping && !compatibility)) return {};
   std::vector<std::uint32_t> text = d.mapping;
   for (bool changed = true; changed;) {
     changed = false;
     std::vector<std::uint32_t> next;
     for (std::uint32_t c : text) {
       const CodePointData &m = ucd.points[c];
-      if (c >= kHangulFirst && c <= kHangulLast) {
-        const std::uint32_t s = c - kHangulFirst;
-        next.push_back(0x1100 + s / 588);
-        next.push_back(0x1161 + (s % 588) / 28);
-        if (s % 28 != 0) next.push_back(0x11A7 + s % 28);
+      if (layout::hangul::isSyllable(c)) {
+        namespace h = layout::hangul;
+        const std::uint32_t s = c - h::kSyllableBase;
+        next.push_back(h::kLeadingBase + s / (h::kVowelCount * h::kTrailingCount));
+        next.push_back(h::kVowelBase + (s / h::kTrailingCount) % h::kVowelCount);
+        if (s % h::kTrailingCount != 0) next.push_back(h::kTrailingBase + s % h::kTrailingCount);
         changed = true;
       } else if (!m.mapping.empty() && (compatibility || !m.compatibilityMapping)) {
         next.insert(next.end(), m.mapping.begin(), m.mapping.end());
@@ -92,12 +104,12 @@ std::vector<std::uint16_t> expectedDecomposition(const UnicodeData &ucd, std::ui
 
 std::uint16_t expectedProperty(const CodePointData &d, std::uint32_t cp) {
   if (cp >= 0xD800 && cp <= 0xDFFF) return 0;
-  return static_cast<std::uint16_t>(d.category | d.widthClass << 6);
+  return static_cast<std::uint16_t>(static_cast<unsigned>(d.category) | d.widthClass << 6);
 }
 
 std::uint16_t expectedCaseFlags(const CodePointData &d, std::uint32_t cp) {
   if (cp >= 0xD800 && cp <= 0xDFFF) return 0;
-  const std::uint8_t c = d.category;
+  const auto c = static_cast<unsigned>(d.category);
   std::uint16_t flags = 0;
   if (c == 14 || c == 16) flags |= 0x4 | 0x800;       // Lu, Lt
   if (c == 15) flags |= 0x8 | 0x800;                  // Ll
@@ -112,24 +124,24 @@ public:
   CharDataCheck(Checker &c, const UnicodeData &ucd) : c_(c), ucd_(ucd) {}
 
   void run() {
-    const std::uint32_t dataBytes = c_.at<std::uint32_t>(cd::kDataAreaBytes);
-    propertyTrie_ = {c_.at<std::uint32_t>(cd::kPropertyTrieOffset), c_.at<std::uint32_t>(cd::kPropertyTrieBytes)};
-    caseTrie_ = {c_.at<std::uint32_t>(cd::kCaseTrieOffset), c_.at<std::uint32_t>(cd::kCaseTrieBytes)};
+    const std::uint32_t dataBytes = c_.at(cd::kDataAreaBytes);
+    propertyTrie_ = {c_.at(cd::kPropertyTrieOffset), c_.at(cd::kPropertyTrieBytes)};
+    caseTrie_ = {c_.at(cd::kCaseTrieOffset), c_.at(cd::kCaseTrieBytes)};
     checkTrieNodes(propertyTrie_, "property trie", dataBytes);
     checkTrieNodes(caseTrie_, "case trie", dataBytes);
-    checkPairTable("upper-case", c_.at<std::uint32_t>(cd::kUpperOffset), c_.at<std::uint16_t>(cd::kUpperCount), dataBytes);
-    checkPairTable("lower-case", c_.at<std::uint32_t>(cd::kLowerOffset), c_.at<std::uint16_t>(cd::kLowerCount), dataBytes);
-    checkPairTable("title-case", c_.at<std::uint32_t>(cd::kTitleOffset), c_.at<std::uint16_t>(cd::kTitleCount), dataBytes);
+    checkPairTable("upper-case", c_.at(cd::kUpperOffset), c_.at(cd::kUpperCount), dataBytes);
+    checkPairTable("lower-case", c_.at(cd::kLowerOffset), c_.at(cd::kLowerCount), dataBytes);
+    checkPairTable("title-case", c_.at(cd::kTitleOffset), c_.at(cd::kTitleCount), dataBytes);
     checkBounded("combining-class", cd::kCombiningStart, cd::kCombiningEnd, dataBytes);
     checkBounded("numeric-value", cd::kNumericStart, cd::kNumericEnd, dataBytes);
-    decomposition_ = c_.at<std::uint32_t>(cd::kDecompositionOffset);
-    decompositionWords_ = c_.at<std::uint32_t>(cd::kDecompositionWords);
+    decomposition_ = c_.at(cd::kDecompositionOffset);
+    decompositionWords_ = c_.at(cd::kDecompositionWords);
     if (decomposition_ + std::uint64_t{decompositionWords_} * 2 > dataBytes) c_.fault("decomposition area beyond the data area");
     checkDecompositionFrame();
-    if (c_.at<std::uint16_t>(cd::kCharsetId) != NLS_CHARSET_UTF16) c_.fault("character data object without id 2000");
-    if (c_.at<std::uint32_t>(cd::kCharsetFlags) != cd::kFlagUtf16BigEndian) c_.fault("charsetFlags is not UTF-16 big-endian");
+    if (c_.at(cd::kCharsetId) != NLS_CHARSET_UTF16) c_.fault("character data object without id 2000");
+    if (c_.at(cd::kCharsetFlags) != cd::kFlagUtf16BigEndian) c_.fault("charsetFlags is not UTF-16 big-endian");
 
-    for (std::uint32_t cp = 0; cp < kCodePoints && !c_.full(); ++cp) checkCodePoint(cp);
+    for (std::uint32_t cp = 0; cp < layout::kCodePoints && !c_.full(); ++cp) checkCodePoint(cp);
   }
 
 private:
@@ -179,8 +191,8 @@ private:
     }
   }
 
-  std::uint16_t trieValue(const Trie &t, std::uint32_t latin1, std::uint32_t key) {
-    if (key < 0x100) return c_.at<std::uint16_t>(latin1 + key * 2);
+  std::uint16_t trieValue(const Trie &t, layout::Array<std::uint16_t, 256> latin1, std::uint32_t key) {
+    if (key < 0x100) return c_.at(latin1, key);
     const std::uint64_t base = dataOffset(t.offset);
     auto node = [&](std::uint64_t table, std::uint32_t index) {
       const std::uint64_t n = base + table + index * cd::kNodeBytes;
@@ -209,8 +221,9 @@ private:
     tables_.push_back({name, offset, count});
   }
 
-  void checkBounded(const std::string &name, std::uint32_t startField, std::uint32_t endField, std::uint32_t dataBytes) {
-    const std::uint32_t start = c_.at<std::uint32_t>(startField), end = c_.at<std::uint32_t>(endField);
+  void checkBounded(const std::string &name, layout::Field<std::uint32_t> startField, layout::Field<std::uint32_t> endField,
+                    std::uint32_t dataBytes) {
+    const std::uint32_t start = c_.at(startField), end = c_.at(endField);
     if (end < start || (end - start) % 8 != 0) c_.fault(name + ": bad start/end");
     checkPairTable(name, start, (end - start) / 8, dataBytes);
   }
@@ -290,7 +303,7 @@ private:
 
   void checkCodePoint(std::uint32_t cp) {
     const CodePointData &d = ucd_.points[cp];
-    const std::uint32_t key = packedKey(cp);
+    const std::uint32_t key = layout::packedKey(cp);
 
     const std::uint16_t property = trieValue(propertyTrie_, cd::kPropertiesLatin1, key);
     if (property != expectedProperty(d, cp))
@@ -300,14 +313,14 @@ private:
       c_.fault(codePointName(cp) + ": case flags " + hex(flags) + ", expected " + hex(expectedCaseFlags(d, cp)));
 
     if (cp < 0x100) {
-      const std::uint16_t upper = c_.at<std::uint16_t>(cd::kUpperLatin1 + cp * 2);
-      const std::uint16_t lower = c_.at<std::uint16_t>(cd::kLowerLatin1 + cp * 2);
+      const std::uint16_t upper = c_.at(cd::kUpperLatin1, cp);
+      const std::uint16_t lower = c_.at(cd::kLowerLatin1, cp);
       if (upper != (d.upper ? d.upper : cp) || lower != (d.lower ? d.lower : cp))
         c_.fault(codePointName(cp) + ": Latin-1 case arrays disagree with UnicodeData.txt");
     }
-    expectPair(kUpper, cp, key, d.upper != 0 && d.upper != cp, packedKey(d.upper));
-    expectPair(kLower, cp, key, d.lower != 0 && d.lower != cp, packedKey(d.lower));
-    expectPair(kTitle, cp, key, d.title != 0 && d.title != cp, packedKey(d.title));
+    expectPair(kUpper, cp, key, d.upper != 0 && d.upper != cp, layout::packedKey(d.upper));
+    expectPair(kLower, cp, key, d.lower != 0 && d.lower != cp, layout::packedKey(d.lower));
+    expectPair(kTitle, cp, key, d.title != 0 && d.title != cp, layout::packedKey(d.title));
     expectPair(kCombining, cp, key, d.combiningClass != 0, d.combiningClass);
     expectPair(kNumeric, cp, key, d.hasNumericValue, static_cast<std::uint32_t>(d.numericValue));
 
@@ -347,7 +360,7 @@ private:
 // ---- Byte character sets --------------------------------------------------------------------
 
 void checkByteCharset(Checker &c, const CharsetDefinition &charset) {
-  if (c.at<std::uint8_t>(cd::kMaxCharWidth) != 1 || c.at<std::uint32_t>(cd::kCharsetFlags) != 0)
+  if (c.at(cd::kMaxCharWidth) != 1 || c.at(cd::kCharsetFlags) != 0)
     c.fault("a single-byte set needs maxCharWidth 1 and no flags");
   std::array<std::uint16_t, 256> toUnicode;
   toUnicode.fill(0xFFFD);
@@ -357,11 +370,11 @@ void checkByteCharset(Checker &c, const CharsetDefinition &charset) {
     fromUnicode.try_emplace(m.unit, m.byte);
   }
   for (std::uint32_t b = 0; b < 256; ++b) {
-    if ((c.at<std::uint16_t>(cd::kLeadByteTable + b * 2) & 3) != 0) c.fault("byte " + hex(b) + " is not one byte long");
-    if (c.at<std::uint16_t>(cd::kToUnicodeTable + b * 2) != toUnicode[b]) c.fault("byte " + hex(b) + " decodes wrongly");
+    if ((c.at(cd::kLeadByteTable, b) & 3) != 0) c.fault("byte " + hex(b) + " is not one byte long");
+    if (c.at(cd::kToUnicodeTable, b) != toUnicode[b]) c.fault("byte " + hex(b) + " decodes wrongly");
   }
-  const std::uint64_t table = std::uint64_t{cd::kDataArea} + c.at<std::uint32_t>(cd::kFromUnicodeOffset);
-  const std::uint32_t bytes = c.at<std::uint32_t>(cd::kFromUnicodeBytes);
+  const std::uint64_t table = std::uint64_t{cd::kDataArea} + c.at(cd::kFromUnicodeOffset);
+  const std::uint32_t bytes = c.at(cd::kFromUnicodeBytes);
   for (std::uint32_t unit = 0; unit <= 0xFFFF && !c.full(); ++unit) {
     const std::uint32_t leaf = c.at<std::uint32_t>(table + (unit >> 8) * cd::kNodeBytes);
     if (std::uint64_t{leaf} + 256 > bytes) {
@@ -379,25 +392,26 @@ void checkByteCharset(Checker &c, const CharsetDefinition &charset) {
 std::vector<std::string> checkObject(const std::vector<unsigned char> &image, const UnicodeData &ucd,
                                      const Definitions &definitions, std::size_t maxFaults) {
   Checker c(image, maxFaults);
-  if (image.size() < cd::kDataArea || !std::equal(std::begin(cd::kMagicBytes), std::end(cd::kMagicBytes), image.begin())) {
+  if (image.size() < cd::kDataArea ||
+      !std::equal(std::begin(layout::kMagicBytes), std::end(layout::kMagicBytes), image.begin() + layout::kMagic.at)) {
     c.fault("not an NLS object (no magic or shorter than its header)");
     return c.faults;
   }
-  if (c.at<std::uint16_t>(cd::kFormatVersion) != cd::kCurrentFormat) c.fault("unknown format version");
-  if (c.at<std::uint16_t>(cd::kObjectKind) != NLS_KIND_CHARSET) c.fault("not a character-set object");
-  if (c.at<std::uint32_t>(cd::kObjectBytes) != image.size()) c.fault("objectBytes differs from the file size");
-  if (c.at<std::uint32_t>(cd::kDataAreaBytes) != image.size() - cd::kDataArea) c.fault("data-area size differs from the object");
-  if (c.at<std::uint32_t>(cd::kChecksum) != cd::checksum(image.data(), static_cast<std::uint32_t>(image.size())))
+  if (c.at(layout::kFormatVersion) != layout::kCurrentFormat) c.fault("unknown format version");
+  if (c.at(layout::kObjectKind) != NLS_KIND_CHARSET) c.fault("not a character-set object");
+  if (c.at(layout::kObjectBytes) != image.size()) c.fault("objectBytes differs from the file size");
+  if (c.at(cd::kDataAreaBytes) != image.size() - cd::kDataArea) c.fault("data-area size differs from the object");
+  if (c.at(layout::kChecksum) != layout::checksum(image.data(), static_cast<std::uint32_t>(image.size())))
     c.fault("checksum does not match");
-  if (c.text(cd::kUnicodeVersion, 16) != ucd.version) c.fault("Unicode version is not " + ucd.version);
-  const std::uint16_t id = c.at<std::uint16_t>(cd::kCharsetId);
+  if (c.text(layout::kUnicodeVersion) != ucd.version) c.fault("Unicode version is not " + ucd.version);
+  const std::uint16_t id = c.at(cd::kCharsetId);
   const auto charset = std::find_if(definitions.charsets.begin(), definitions.charsets.end(),
                                     [&](const CharsetDefinition &d) { return d.id == id; });
   if (charset == definitions.charsets.end()) {
     c.fault("character-set id " + std::to_string(id) + " is not in charsets.txt");
     return c.faults;
   }
-  if (c.text(cd::kCharsetName, 32) != charset->name) c.fault("name is not " + charset->name);
+  if (c.text(layout::kObjectName) != charset->name) c.fault("name is not " + charset->name);
   if (charset->kind == "unicode")
     CharDataCheck(c, ucd).run();
   else

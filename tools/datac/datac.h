@@ -12,7 +12,13 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <type_traits>
 #include <vector>
+
+#include "layout/charData.h"
+#include "layout/object.h"
+#include "layout/unicode.h"
 
 namespace datac {
 
@@ -27,17 +33,6 @@ public:
 // "U+00E9", "U+1D11E": how every message names a code point.
 [[nodiscard]] std::string codePointName(std::uint32_t cp);
 
-inline constexpr std::uint32_t kCodePoints = 0x110000;
-
-// The packed key of a code point: a BMP value as it is, a supplementary one as
-// (high surrogate << 16) | low surrogate. The formula is the one lxu converts
-// code points with, so the tables are keyed exactly as the library looks them up.
-[[nodiscard]] constexpr std::uint32_t packedKey(std::uint32_t cp) noexcept {
-  return cp <= 0xFFFF ? cp : (((cp << 6) - 0x400000u) & 0x3FF0000u) | 0xD800DC00u | (cp & 0x3FFu);
-}
-static_assert(packedKey(0x10000) == 0xD800DC00u && packedKey(0x10FFFF) == 0xDBFFDFFFu);
-static_assert(packedKey(0x1D11E) == 0xD834DD1Eu);
-
 // Writes value into image at offset, in host byte order, growing the image as needed.
 template <class T>
 void store(std::vector<unsigned char> &image, std::size_t offset, T value) {
@@ -45,21 +40,36 @@ void store(std::vector<unsigned char> &image, std::size_t offset, T value) {
   std::memcpy(image.data() + offset, &value, sizeof value);
 }
 
+// Writes a header field as the type the layout gives it; the value converts to
+// that type, so no call restates it.
+template <class T>
+void store(std::vector<unsigned char> &image, layout::Field<T> field, std::type_identity_t<T> value) {
+  store<T>(image, field.at, value);
+}
+
+// Writes element index of a fixed header array.
+template <class T, std::uint32_t Count>
+void store(std::vector<unsigned char> &image, layout::Array<T, Count> array, std::uint32_t index,
+           std::type_identity_t<T> value) {
+  store<T>(image, array.offsetOf(index), value);
+}
+
 // Appends the UTF-16 units of cp.
 void appendUtf16(std::vector<std::uint16_t> &units, std::uint32_t cp);
 
-// Hangul syllables, decomposed by the jamo operation of the NLS core rather than
-// by table entries.
-inline constexpr std::uint32_t kHangulFirst = 0xAC00;
-inline constexpr std::uint32_t kHangulLast = 0xD7A3;
+// Writes contents to file through a temporary file beside it, renamed over file
+// once written and closed, so a reader never sees half a file. A failed write
+// leaves the old file as it was and fails naming the file and the system's reason.
+void replaceFile(const std::filesystem::path &file, std::string_view contents);
+void replaceFile(const std::filesystem::path &file, const std::vector<unsigned char> &contents);
 
 // ---- Unicode Character Database ---------------------------------------------------
 
 // What the compiler takes from UnicodeData.txt and EastAsianWidth.txt for one code
 // point. Code points the files do not name keep the defaults.
 struct CodePointData {
-  std::uint8_t category = 0;     // general category code (0 = Cn)
-  std::uint8_t widthClass = 0;   // 0 none listed, 1 Na/H/N, 2 W/F, 3 A
+  layout::chardata::Category category = layout::chardata::Category::Cn;
+  std::uint8_t widthClass = layout::chardata::kWidthUnspecified; // kWidth*: the listed East Asian width
   std::uint8_t combiningClass = 0;
   bool compatibilityMapping = false;          // the mapping is tagged <...>
   bool hasNumericValue = false;               // an integer that fits 32 bits
@@ -74,8 +84,8 @@ struct UnicodeData {
   std::vector<std::string> inputs;            // file names read, relative to data/
 };
 
-// The general category code of a two-letter category name; fails on an unknown one.
-[[nodiscard]] std::uint8_t categoryCode(const std::string &name);
+// The general category of a two-letter category name; fails on an unknown one.
+[[nodiscard]] layout::chardata::Category categoryCode(std::string_view name);
 
 // Reads data/unicode/UnicodeData.txt and EastAsianWidth.txt under dataDir.
 [[nodiscard]] UnicodeData readUnicodeData(const std::filesystem::path &dataDir);
@@ -146,10 +156,6 @@ struct BuiltObject {
   std::vector<std::string> inputs;      // files the object was built from
   std::uint32_t checksum = 0;
 };
-
-// Words the decomposition area holds at most before the composition trie: D[0]
-// is an unsigned 16-bit distance.
-inline constexpr std::uint32_t kMaxTrieDistanceWords = 0xFFFF;
 
 // The character data object of the UTF-16 character set.
 [[nodiscard]] BuiltObject buildCharacterDataObject(const UnicodeData &ucd, const CharsetDefinition &charset);

@@ -81,7 +81,7 @@ std::vector<ByteMapping> readMapping(const std::filesystem::path &dataDir, const
     for (std::uint32_t b = first; b <= last; ++b) {
       if (!seen.insert(b).second) fail(at + "byte " + std::to_string(b) + " mapped twice");
       const std::uint32_t u = unit + (b - first);
-      if (u >= 0xD800 && u <= 0xDFFF) fail(at + "a byte cannot map to a surrogate code unit");
+      if (layout::isSurrogate(u)) fail(at + "a byte cannot map to a surrogate code unit");
       mapping.push_back({static_cast<std::uint8_t>(b), static_cast<std::uint16_t>(u)});
     }
   }

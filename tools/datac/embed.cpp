@@ -4,7 +4,6 @@
 // for a megabyte object; the output depends on the inputs only.
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 
 #include "datac.h"
@@ -99,15 +98,7 @@ void writeEmbeddedSource(const std::filesystem::path &file, const std::vector<Bu
   for (const TerritoryDefinition &t : definitions.territories) out << "    {" << quoted(t.name) << ", " << t.id << "},\n";
   out << "};\nconst std::uint32_t kTerritoryCount = " << definitions.territories.size() << ";\n\n";
   out << "} // namespace nls::catalogue\n";
-
-  // Written through a temporary file, so an interrupted build leaves no half source.
-  const std::filesystem::path temporary = file.string() + ".tmp";
-  {
-    std::ofstream f(temporary, std::ios::binary);
-    f << out.str();
-    if (!f) fail(temporary.string() + ": cannot be written");
-  }
-  std::filesystem::rename(temporary, file);
+  replaceFile(file, out.str());
 }
 
 } // namespace datac

@@ -1,7 +1,8 @@
-// tools/datac/icuTest.cpp: the built character data object, read through lxu's
-// readers, against ICU (the oracle only, same Unicode version) for every code point:
-// category, listed widths, combining class, simple case mappings and both full
-// decompositions. It proves the compiler's reading of the Unicode files.
+// tools/datac/icuTest.cpp: the built character data object, read through the
+// shared in-place readers (layout/charDataReader.h), against ICU (the oracle only,
+// same Unicode version) for every code point: category, listed widths, combining
+// class, simple case mappings and both full decompositions. It proves the
+// compiler's reading of the Unicode files.
 #include <gtest/gtest.h>
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
@@ -10,27 +11,33 @@
 #include <fstream>
 #include <iterator>
 
-#include "context/lxuCharData.h"
 #include "datac.h"
+#include "layout/charDataReader.h"
 
 namespace {
+
+namespace cd = layout::chardata;
 
 std::vector<unsigned char> loadObject() {
   std::ifstream in(DATAC_OBJECT_DIR "/charset-2000.nlo", std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-std::vector<std::uint16_t> sequence(const lxu::DecompositionArea &area, std::uint32_t poolIndex) {
-  const lxu::DecompositionArea::Sequence s = area.sequence(static_cast<std::uint16_t>(poolIndex));
-  std::vector<std::uint16_t> units;
-  for (std::uint32_t i = 0; i < s.units; ++i) units.push_back(s.unit(i));
-  return units;
+std::vector<std::uint16_t> units(const cd::Sequence &s) {
+  std::vector<std::uint16_t> u;
+  for (std::uint32_t i = 0; i < s.units; ++i) u.push_back(s.unit(i));
+  return u;
 }
 
 std::vector<std::uint16_t> icuDecomposition(const icu::Normalizer2 *n, UChar32 c) {
   icu::UnicodeString d;
   if (!n->getDecomposition(c, d)) return {};
   return {d.getBuffer(), d.getBuffer() + d.length()};
+}
+
+// The code point of a table value: a BMP value as it is, a packed pair unpacked.
+std::uint32_t codePointOf(std::uint32_t value) {
+  return layout::isPacked(value) ? layout::packedToCodePoint(value) : value;
 }
 
 TEST(DatacAgainstIcu, EveryCodePoint) {
@@ -41,62 +48,54 @@ TEST(DatacAgainstIcu, EveryCodePoint) {
   const icu::Normalizer2 *nfd = icu::Normalizer2::getNFDInstance(status);
   const icu::Normalizer2 *nfkd = icu::Normalizer2::getNFKDInstance(status);
   ASSERT_TRUE(U_SUCCESS(status));
-  const lxu::DecompositionArea area(object);
-  const std::uint16_t split = area.regionSplit();
+  const cd::DecompositionArea area(object);
+  const cd::PairTable classes = cd::pairTable(object, cd::kCombiningPairs);
+  struct CaseTable {
+    cd::PairTable pairs;
+    UChar32 (*icu)(UChar32);
+  };
+  const CaseTable caseTables[] = {{cd::pairTable(object, cd::kUpperPairs), u_toupper},
+                                  {cd::pairTable(object, cd::kLowerPairs), u_tolower},
+                                  {cd::pairTable(object, cd::kTitlePairs), u_totitle}};
 
   unsigned faults = 0;
   const auto fault = [&](UChar32 c, const std::string &what) {
     if (++faults <= 20) ADD_FAILURE() << datac::codePointName(static_cast<std::uint32_t>(c)) << ": " << what;
   };
   for (UChar32 c = 0; c <= 0x10FFFF; ++c) {
-    if (c >= 0xD800 && c <= 0xDFFF) continue; // lone units are answered before any table lookup
-    const std::uint32_t key = lxu::toKey(static_cast<std::uint32_t>(c));
-    const std::uint16_t property = lxu::propertyValue(object, key);
+    const auto cp = static_cast<std::uint32_t>(c);
+    if (layout::isSurrogate(cp)) continue; // lone units are answered before any table lookup
+    const std::uint32_t key = layout::packedKey(cp);
+    const std::uint16_t property = cd::propertyValue(object, key);
 
     const char *icuCategory = u_getPropertyValueName(UCHAR_GENERAL_CATEGORY, u_charType(c), U_SHORT_PROPERTY_NAME);
-    if ((property & 0x3F) != datac::categoryCode(icuCategory)) fault(c, std::string("category, ICU says ") + icuCategory);
+    if (cd::categoryOf(property) != static_cast<std::uint32_t>(datac::categoryCode(icuCategory)))
+      fault(c, std::string("category, ICU says ") + icuCategory);
 
-    // Width class 0 means "not listed", where ICU applies the file's defaults.
-    const unsigned width = (property >> 6) & 3;
-    if (width != 0) {
+    // Width class kWidthUnspecified means "not listed", where ICU applies the file's defaults.
+    const std::uint32_t width = cd::widthClassOf(property);
+    if (width != cd::kWidthUnspecified) {
       const auto eaw = static_cast<UEastAsianWidth>(u_getIntPropertyValue(c, UCHAR_EAST_ASIAN_WIDTH));
-      const unsigned expected = eaw == U_EA_WIDE || eaw == U_EA_FULLWIDTH ? 2 : eaw == U_EA_AMBIGUOUS ? 3 : 1;
+      const std::uint32_t expected = eaw == U_EA_WIDE || eaw == U_EA_FULLWIDTH ? cd::kWidthWide
+                                     : eaw == U_EA_AMBIGUOUS                    ? cd::kWidthAmbiguous
+                                                                                : cd::kWidthNarrow;
       if (width != expected) fault(c, "width class " + std::to_string(width));
     }
 
-    const lxu::PairTable classes =
-        lxu::boundedTable(object, nls::chardata::kCombiningStart, nls::chardata::kCombiningEnd);
     std::uint32_t ccc = 0;
-    (void)lxu::pairSearch(classes.entries, classes.last, key, ccc);
+    (void)classes.find(key, ccc);
     if (ccc != u_getCombiningClass(c)) fault(c, "combining class " + std::to_string(ccc));
 
-    struct CaseTable {
-      std::uint32_t offset, count;
-      UChar32 (*icu)(UChar32);
-    };
-    namespace cd = nls::chardata;
-    const CaseTable tables[] = {{cd::kUpperOffset, cd::kUpperCount, u_toupper},
-                                {cd::kLowerOffset, cd::kLowerCount, u_tolower},
-                                {cd::kTitleOffset, cd::kTitleCount, u_totitle}};
-    for (const CaseTable &t : tables) {
+    for (const CaseTable &t : caseTables) {
       std::uint32_t mapped = key;
-      (void)lxu::pairSearch(lxu::table(object, t.offset),
-                            static_cast<std::int32_t>(cd::load<std::uint16_t>(object, t.count)) - 1, key, mapped);
-      if (lxu::toCodePoint(mapped) != static_cast<std::uint32_t>(t.icu(c))) fault(c, "case mapping");
+      (void)t.pairs.find(key, mapped);
+      if (codePointOf(mapped) != static_cast<std::uint32_t>(t.icu(c))) fault(c, "case mapping");
     }
 
-    if (c >= 0xAC00 && c <= 0xD7A3) continue; // syllables go to the jamo operation
-    const std::int16_t e = area.entry(key);
-    std::vector<std::uint16_t> canonical, compatibility;
-    if (e >= 0) {
-      compatibility = sequence(area, static_cast<std::uint32_t>(e));
-      if (static_cast<std::uint16_t>(e) >= split) canonical = compatibility;
-    } else if (e <= -2) {
-      compatibility = sequence(area, static_cast<std::uint32_t>(-e));
-      canonical = sequence(area, static_cast<std::uint32_t>(-e + split));
-    }
-    if (canonical != icuDecomposition(nfd, c)) fault(c, "canonical decomposition");
-    if (compatibility != icuDecomposition(nfkd, c)) fault(c, "compatibility decomposition");
+    if (layout::hangul::isSyllable(cp)) continue; // syllables go to the jamo operation
+    const cd::Entry entry = area.lookup(key);
+    if (units(entry.canonical) != icuDecomposition(nfd, c)) fault(c, "canonical decomposition");
+    if (units(entry.compatibility) != icuDecomposition(nfkd, c)) fault(c, "compatibility decomposition");
   }
   EXPECT_EQ(faults, 0u);
 }

@@ -125,6 +125,27 @@ TEST(DatacLimits, PoolIndex) {
   EXPECT_NE(error.find("does not fit a signed 16-bit decomposition entry"), std::string::npos) << error;
 }
 
+// A character with both decompositions has its compatibility sequence at pool
+// index i, named by the entry -i, and its canonical one at split + i, computed in
+// 16 bits. Slots of 19 words (the count and 18 units) from index 2: with 1725 of
+// them the last canonical index is 32777 + 32758 = 65535, exactly the limit (the
+// build fails later, on the reach of D[0]); with 1726 the split moves to 32796 and
+// U+54BC, at 32758, goes past it.
+TEST(DatacLimits, BothDecompositionsIndex) {
+  const auto data = [](std::uint32_t n) {
+    std::string text;
+    for (std::uint32_t i = 0; i < n; ++i) text += line(0x4E00 + i, "Lo", hex4(0xA000 + i));
+    for (std::uint32_t i = 0; i < n; ++i) text += line(0xA000 + i, "Lo", "<compat> " + hex4(0x3400 + i) + repeat("0041", 17));
+    return text;
+  };
+  const std::string fits = buildError(data(1725));
+  EXPECT_NE(fits.find("before the composition trie"), std::string::npos) << fits;
+  const std::string error = buildError(data(1726));
+  EXPECT_NE(error.find("U+54BC: pool index 32758 (canonical at 65554)"), std::string::npos) << error;
+  EXPECT_NE(error.find("does not fit the 16-bit pool indices of an entry for both decompositions"), std::string::npos)
+      << error;
+}
+
 // One decomposition in each of 129 BMP pages, each at a different position so no
 // two index blocks are alike: block offsets pass 32767 words.
 TEST(DatacLimits, IndexBlocks) {

@@ -19,24 +19,14 @@ int usage() {
   return 2;
 }
 
-void writeFile(const std::filesystem::path &path, const void *data, std::size_t bytes) {
-  const std::filesystem::path temporary = path.string() + ".tmp";
-  {
-    std::ofstream out(temporary, std::ios::binary);
-    out.write(static_cast<const char *>(data), static_cast<std::streamsize>(bytes));
-    if (!out) datac::fail(temporary.string() + ": cannot be written");
-  }
-  std::filesystem::rename(temporary, path);
-}
-
 int build(const std::filesystem::path &dataDir, const std::filesystem::path &outDir,
           const std::filesystem::path &embed) {
   const datac::BuildResult result = datac::buildAll(dataDir);
   std::filesystem::create_directories(outDir);
   for (const datac::BuiltObject &o : result.objects) {
-    writeFile(outDir / o.fileName, o.bytes.data(), o.bytes.size());
+    datac::replaceFile(outDir / o.fileName, o.bytes);
     const std::string text = datac::listing(o, result.unicodeVersion);
-    writeFile(outDir / std::filesystem::path(o.fileName).replace_extension(".txt"), text.data(), text.size());
+    datac::replaceFile(outDir / std::filesystem::path(o.fileName).replace_extension(".txt"), text);
     std::cout << text.substr(text.find("\nobject ") + 1);
   }
   if (!embed.empty()) {

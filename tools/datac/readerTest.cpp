@@ -1,16 +1,18 @@
-// tools/datac/readerTest.cpp: the built character data object read through lxu's
-// own in-place readers (context/lxuCharData.h), for every code point, against the
-// Unicode files: what the compiler writes is what the library reads, with
-// supplementary characters keyed as the library keys them.
+// tools/datac/readerTest.cpp: the built character data object read through the
+// in-place readers lxu and the NLS core share (layout/charDataReader.h), for every
+// code point, against the Unicode files: what the compiler writes is what the
+// library reads, with supplementary characters keyed as the library keys them.
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <iterator>
 
-#include "context/lxuCharData.h"
 #include "datac.h"
+#include "layout/charDataReader.h"
 
 namespace {
+
+namespace cd = layout::chardata;
 
 class ReaderTest : public ::testing::Test {
 protected:
@@ -32,50 +34,63 @@ protected:
 datac::UnicodeData *ReaderTest::ucd_ = nullptr;
 std::vector<unsigned char> *ReaderTest::image_ = nullptr;
 
-bool surrogate(std::uint32_t cp) { return cp >= 0xD800 && cp <= 0xDFFF; }
+std::vector<std::uint16_t> units(const cd::Sequence &s) {
+  std::vector<std::uint16_t> u;
+  for (std::uint32_t i = 0; i < s.units; ++i) u.push_back(s.unit(i));
+  return u;
+}
+
+std::vector<std::uint16_t> expectedUnits(const datac::UnicodeData &ucd, std::uint32_t cp, bool compatibility) {
+  std::vector<std::uint16_t> u;
+  for (std::uint32_t c : datac::fullDecomposition(ucd, cp, compatibility)) datac::appendUtf16(u, c);
+  return u;
+}
 
 // Property values and case flags: the category and width class of every code
 // point; 0 for surrogate code units.
 TEST_F(ReaderTest, ValueTries) {
   unsigned faults = 0;
-  for (std::uint32_t cp = 0; cp < datac::kCodePoints && faults < 20; ++cp) {
+  for (std::uint32_t cp = 0; cp < layout::kCodePoints && faults < 20; ++cp) {
     const datac::CodePointData &d = ucd_->points[cp];
-    const std::uint32_t key = lxu::toKey(cp);
-    const std::uint16_t property = lxu::propertyValue(object(), key);
-    const std::uint16_t expected = surrogate(cp) ? 0 : static_cast<std::uint16_t>(d.category | d.widthClass << 6);
-    if (property != expected) {
-      ADD_FAILURE() << datac::codePointName(cp) << ": property " << property << ", expected " << expected;
+    const bool surrogate = layout::isSurrogate(cp);
+    const std::uint32_t key = layout::packedKey(cp);
+    const std::uint16_t property = cd::propertyValue(object(), key);
+    const std::uint32_t category = surrogate ? 0 : static_cast<std::uint32_t>(d.category);
+    const std::uint32_t width = surrogate ? 0 : d.widthClass;
+    if (cd::categoryOf(property) != category || cd::widthClassOf(property) != width) {
+      ADD_FAILURE() << datac::codePointName(cp) << ": property " << property << ", expected category " << category
+                    << " width " << width;
       ++faults;
     }
-    const std::uint16_t flags = lxu::caseFlags(object(), key);
-    const bool cased = d.category == 14 || d.category == 15 || d.category == 16;
-    if (((flags & 0x800) != 0) != (cased && !surrogate(cp)) || ((flags & 0x8) != 0) != (d.category == 15 && !surrogate(cp))) {
+    const std::uint16_t flags = cd::caseFlags(object(), key);
+    const bool cased = d.category == cd::Category::Lu || d.category == cd::Category::Ll || d.category == cd::Category::Lt;
+    const bool lower = d.category == cd::Category::Ll;
+    if (((flags & cd::kCaseLinguisticLetter) != 0) != (cased && !surrogate) ||
+        ((flags & cd::kCaseLowerLetter) != 0) != (lower && !surrogate)) {
       ADD_FAILURE() << datac::codePointName(cp) << ": case flags " << flags;
       ++faults;
     }
   }
 }
 
-// The pair tables through the runtime's search, keyed by the packed form.
+// The pair tables through the shared search, keyed by the packed form.
 TEST_F(ReaderTest, PairTables) {
-  namespace cd = nls::chardata;
-  const auto search = [&](std::uint32_t offsetField, std::uint32_t countField, std::uint32_t key, std::uint32_t &value) {
-    const std::int32_t last = static_cast<std::int32_t>(cd::load<std::uint16_t>(object(), countField)) - 1;
-    return lxu::pairSearch(lxu::table(object(), offsetField), last, key, value);
-  };
-  const lxu::PairTable classes = lxu::boundedTable(object(), cd::kCombiningStart, cd::kCombiningEnd);
-  const lxu::PairTable numbers = lxu::boundedTable(object(), cd::kNumericStart, cd::kNumericEnd);
+  const cd::PairTable uppers = cd::pairTable(object(), cd::kUpperPairs);
+  const cd::PairTable lowers = cd::pairTable(object(), cd::kLowerPairs);
+  const cd::PairTable titles = cd::pairTable(object(), cd::kTitlePairs);
+  const cd::PairTable classes = cd::pairTable(object(), cd::kCombiningPairs);
+  const cd::PairTable numbers = cd::pairTable(object(), cd::kNumericPairs);
   unsigned faults = 0;
-  for (std::uint32_t cp = 0; cp < datac::kCodePoints && faults < 20; ++cp) {
+  for (std::uint32_t cp = 0; cp < layout::kCodePoints && faults < 20; ++cp) {
     const datac::CodePointData &d = ucd_->points[cp];
-    const std::uint32_t key = lxu::toKey(cp);
+    const std::uint32_t key = layout::packedKey(cp);
     std::uint32_t upper = key, lower = key, title = key, ccc = 0, numeric = 0;
-    (void)search(cd::kUpperOffset, cd::kUpperCount, key, upper);
-    (void)search(cd::kLowerOffset, cd::kLowerCount, key, lower);
-    (void)search(cd::kTitleOffset, cd::kTitleCount, key, title);
-    (void)lxu::pairSearch(classes.entries, classes.last, key, ccc);
-    const bool hasNumeric = lxu::pairSearch(numbers.entries, numbers.last, key, numeric);
-    const auto mapped = [&](std::uint32_t m) { return lxu::toKey(m != 0 ? m : cp); };
+    (void)uppers.find(key, upper);
+    (void)lowers.find(key, lower);
+    (void)titles.find(key, title);
+    (void)classes.find(key, ccc);
+    const bool hasNumeric = numbers.find(key, numeric);
+    const auto mapped = [&](std::uint32_t m) { return layout::packedKey(m != 0 ? m : cp); };
     if (upper != mapped(d.upper) || lower != mapped(d.lower) || title != mapped(d.title) || ccc != d.combiningClass ||
         hasNumeric != d.hasNumericValue || (hasNumeric && static_cast<std::int32_t>(numeric) != d.numericValue)) {
       ADD_FAILURE() << datac::codePointName(cp) << ": upper " << upper << " lower " << lower << " title " << title
@@ -85,43 +100,26 @@ TEST_F(ReaderTest, PairTables) {
   }
 }
 
-// Decomposition entries and sequences through DecompositionArea, as
+// Both decompositions of every character through DecompositionArea::lookup, as
 // lxu4Decomposition picks them: type 8 (canonical) and type 9 (compatibility).
 TEST_F(ReaderTest, Decompositions) {
-  const lxu::DecompositionArea area(object());
-  const std::uint16_t split = area.regionSplit();
-  const auto units = [&](std::uint32_t poolIndex) {
-    const lxu::DecompositionArea::Sequence s = area.sequence(static_cast<std::uint16_t>(poolIndex));
-    std::vector<std::uint16_t> u;
-    for (std::uint32_t i = 0; i < s.units; ++i) u.push_back(s.unit(i));
-    return u;
-  };
+  const cd::DecompositionArea area(object());
   unsigned faults = 0;
-  for (std::uint32_t cp = 0; cp < datac::kCodePoints && faults < 20; ++cp) {
-    if (surrogate(cp)) continue;
-    const std::int16_t e = area.entry(lxu::toKey(cp));
-    std::vector<std::uint16_t> canonical, compatibility;
-    if (e >= 0) {
-      compatibility = units(static_cast<std::uint32_t>(e));
-      if (static_cast<std::uint16_t>(e) >= split) canonical = compatibility;
-    } else if (e <= -2) {
-      compatibility = units(static_cast<std::uint32_t>(-e));
-      canonical = units(static_cast<std::uint32_t>(-e + split));
-    }
-    std::vector<std::uint16_t> expectedCanonical, expectedCompatibility;
-    for (std::uint32_t c : datac::fullDecomposition(*ucd_, cp, false)) datac::appendUtf16(expectedCanonical, c);
-    for (std::uint32_t c : datac::fullDecomposition(*ucd_, cp, true)) datac::appendUtf16(expectedCompatibility, c);
-    if (canonical != expectedCanonical || compatibility != expectedCompatibility) {
-      ADD_FAILURE() << datac::codePointName(cp) << ": entry " << e;
+  for (std::uint32_t cp = 0; cp < layout::kCodePoints && faults < 20; ++cp) {
+    if (layout::isSurrogate(cp)) continue;
+    const cd::Entry entry = area.lookup(layout::packedKey(cp));
+    const std::vector<std::uint16_t> canonical = units(entry.canonical), compatibility = units(entry.compatibility);
+    if (canonical != expectedUnits(*ucd_, cp, false) || compatibility != expectedUnits(*ucd_, cp, true)) {
+      ADD_FAILURE() << datac::codePointName(cp) << ": entry " << area.entry(layout::packedKey(cp));
       ++faults;
     }
   }
 }
 
-// Decompositions the library's users rely on, spelled out.
+// Decompositions the library's users rely on, spelled out: which kinds each
+// character has, whichever region and entry form stores them.
 TEST_F(ReaderTest, KnownDecompositions) {
-  const lxu::DecompositionArea area(object());
-  const std::uint16_t split = area.regionSplit();
+  const cd::DecompositionArea area(object());
   struct Case {
     std::uint32_t cp;
     const char *kind; // "none", "compatibility", "canonical", "both"
@@ -132,9 +130,14 @@ TEST_F(ReaderTest, KnownDecompositions) {
       {0x2F800, "canonical"},    {0x10000, "none"},         {0x10FFFF, "none"},
   };
   for (const Case &c : cases) {
-    const std::int16_t e = area.entry(lxu::toKey(c.cp));
-    const std::string kind = e == -1 ? "none" : e <= -2 ? "both" : static_cast<std::uint16_t>(e) < split ? "compatibility"
-                                                                                                        : "canonical";
+    const cd::Entry e = area.lookup(layout::packedKey(c.cp));
+    // A canonical decomposition always comes with a compatibility one: the same
+    // sequence ("canonical") or a different one ("both").
+    EXPECT_FALSE(e.canonical.present() && !e.compatibility.present()) << datac::codePointName(c.cp);
+    const std::string kind = e.none()                ? "none"
+                             : e.compatibilityOnly() ? "compatibility"
+                             : units(e.canonical) == units(e.compatibility) ? "canonical"
+                                                                             : "both";
     EXPECT_EQ(kind, c.kind) << datac::codePointName(c.cp);
   }
 }

@@ -2,6 +2,7 @@
 // data object is built from (UnicodeData.txt and EastAsianWidth.txt), and the full
 // decompositions derived from them. A malformed line stops the build naming the
 // file and the line.
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -9,6 +10,7 @@
 #include "datac.h"
 
 namespace datac {
+namespace cd = layout::chardata;
 
 void fail(const std::string &message) { throw DatacError(message); }
 
@@ -23,9 +25,9 @@ void appendUtf16(std::vector<std::uint16_t> &units, std::uint32_t cp) {
     units.push_back(static_cast<std::uint16_t>(cp));
     return;
   }
-  const std::uint32_t v = cp - 0x10000;
-  units.push_back(static_cast<std::uint16_t>(0xD800 | (v >> 10)));
-  units.push_back(static_cast<std::uint16_t>(0xDC00 | (v & 0x3FF)));
+  const std::uint32_t packed = layout::codePointToPacked(cp);
+  units.push_back(static_cast<std::uint16_t>(packed >> 16));
+  units.push_back(static_cast<std::uint16_t>(packed & 0xFFFF));
 }
 
 namespace {
@@ -58,7 +60,7 @@ std::uint32_t parseCodePoint(const std::string &text, const Where &where) {
   if (t.empty() || t.size() > 6 || t.find_first_not_of("0123456789ABCDEFabcdef") != std::string::npos)
     fail(where() + "bad code point '" + t + "'");
   const std::uint32_t cp = static_cast<std::uint32_t>(std::stoul(t, nullptr, 16));
-  if (cp >= kCodePoints) fail(where() + "code point " + t + " beyond U+10FFFF");
+  if (cp >= layout::kCodePoints) fail(where() + "code point " + t + " beyond U+10FFFF");
   return cp;
 }
 
@@ -166,13 +168,13 @@ void readEastAsianWidth(const std::filesystem::path &path, UnicodeData &ucd) {
     const std::uint32_t last = dots == std::string::npos ? first : parseCodePoint(range.substr(dots + 2), where);
     if (last < first) fail(where() + "empty range");
     const std::string width = trim(f[1]);
-    std::uint8_t widthClass = 0;
+    std::uint8_t widthClass = cd::kWidthUnspecified;
     if (width == "W" || width == "F")
-      widthClass = 2;
+      widthClass = cd::kWidthWide;
     else if (width == "Na" || width == "H" || width == "N")
-      widthClass = 1;
+      widthClass = cd::kWidthNarrow;
     else if (width == "A")
-      widthClass = 3;
+      widthClass = cd::kWidthAmbiguous;
     else
       fail(where() + "unknown East Asian width '" + width + "'");
     for (std::uint32_t c = first; c <= last; ++c) ucd.points[c].widthClass = widthClass;
@@ -180,18 +182,19 @@ void readEastAsianWidth(const std::filesystem::path &path, UnicodeData &ucd) {
   if (ucd.version.empty()) fail(where.file + ": empty file");
 }
 
+// The jamo of a Hangul syllable: leading, vowel, and trailing unless there is none.
 void appendHangul(std::vector<std::uint32_t> &out, std::uint32_t syllable) {
-  constexpr std::uint32_t kL = 0x1100, kV = 0x1161, kT = 0x11A7, kTCount = 28, kNCount = 588;
-  const std::uint32_t s = syllable - kHangulFirst;
-  out.push_back(kL + s / kNCount);
-  out.push_back(kV + (s % kNCount) / kTCount);
-  if (s % kTCount != 0) out.push_back(kT + s % kTCount);
+  namespace h = layout::hangul;
+  const std::uint32_t s = syllable - h::kSyllableBase;
+  out.push_back(h::kLeadingBase + s / h::kSyllablesPerLeading);
+  out.push_back(h::kVowelBase + (s % h::kSyllablesPerLeading) / h::kTrailingCount);
+  if (s % h::kTrailingCount != 0) out.push_back(h::kTrailingBase + s % h::kTrailingCount);
 }
 
 void expand(const UnicodeData &ucd, std::uint32_t cp, bool compatibility, std::vector<std::uint32_t> &out,
             unsigned depth) {
   if (depth > 32) fail(codePointName(cp) + ": decomposition mappings form a cycle");
-  if (cp >= kHangulFirst && cp <= kHangulLast) {
+  if (layout::hangul::isSyllable(cp)) {
     appendHangul(out, cp);
     return;
   }
@@ -205,20 +208,15 @@ void expand(const UnicodeData &ucd, std::uint32_t cp, bool compatibility, std::v
 
 } // namespace
 
-std::uint8_t categoryCode(const std::string &name) {
-  static const std::map<std::string, std::uint8_t> codes = {
-      {"Cn", 0},  {"Mn", 1},  {"Mc", 2},  {"Me", 3},  {"Nd", 4},  {"Nl", 5},  {"No", 6},  {"Zs", 7},
-      {"Zl", 8},  {"Zp", 9},  {"Cc", 10}, {"Cf", 11}, {"Cs", 12}, {"Co", 13}, {"Lu", 14}, {"Ll", 15},
-      {"Lt", 16}, {"Lm", 17}, {"Lo", 18}, {"Pc", 19}, {"Pd", 20}, {"Ps", 21}, {"Pe", 22}, {"Po", 23},
-      {"Sm", 24}, {"Sc", 25}, {"Sk", 26}, {"So", 27}, {"Pi", 28}, {"Pf", 29}};
-  const auto found = codes.find(name);
-  if (found == codes.end()) fail("unknown general category '" + name + "'");
-  return found->second;
+cd::Category categoryCode(std::string_view name) {
+  const auto found = std::find(cd::kCategoryNames.begin(), cd::kCategoryNames.end(), name);
+  if (found == cd::kCategoryNames.end()) fail("unknown general category '" + std::string(name) + "'");
+  return static_cast<cd::Category>(found - cd::kCategoryNames.begin());
 }
 
 UnicodeData readUnicodeData(const std::filesystem::path &dataDir) {
   UnicodeData ucd;
-  ucd.points.resize(kCodePoints);
+  ucd.points.resize(layout::kCodePoints);
   readUnicodeDataFile(dataDir / "unicode" / "UnicodeData.txt", ucd);
   readEastAsianWidth(dataDir / "unicode" / "EastAsianWidth.txt", ucd);
   ucd.inputs = {"unicode/UnicodeData.txt", "unicode/EastAsianWidth.txt"};
@@ -226,7 +224,7 @@ UnicodeData readUnicodeData(const std::filesystem::path &dataDir) {
 }
 
 std::vector<std::uint32_t> fullDecomposition(const UnicodeData &ucd, std::uint32_t cp, bool compatibility) {
-  if (cp >= kHangulFirst && cp <= kHangulLast) return {};
+  if (layout::hangul::isSyllable(cp)) return {};
   const CodePointData &d = ucd.points[cp];
   if (d.mapping.empty() || (d.compatibilityMapping && !compatibility)) return {};
   std::vector<std::uint32_t> out;
