@@ -94,6 +94,14 @@ inline constexpr std::uint32_t kFlagShiftSensitive = 0x4;
 inline constexpr std::uint32_t kFlagUtf16BigEndian = 0x100;
 inline constexpr std::uint32_t kFlagFourByteUnicode = 0x10000000;
 
+// UTF-16 -> byte table of a byte-oriented set, at the data area + kFromUnicodeOffset:
+// kFromUnicodeNodes nodes of kNodeBytes indexed by the high byte of a UTF-16 unit,
+// each node's first u32 the offset (from the table start) of a leaf of
+// kFromUnicodeLeafBytes bytes indexed by the low byte; every node points to a
+// whole leaf. The node's last four bytes are zero and unread.
+inline constexpr std::uint32_t kFromUnicodeNodes = 256;
+inline constexpr std::uint32_t kFromUnicodeLeafBytes = 256;
+
 // ---- Pair tables -----------------------------------------------------------------
 //
 // Arrays of 8-byte entries: a u32 key (a packed character) then a u32 value, in
@@ -230,6 +238,7 @@ inline constexpr std::uint32_t kFirstDecomposable = 0xA0;
 // low surrogate in the value of cell v + 1, or of cell continuation + 1 when there
 // is a continuation. A final record is only ever reached on the low byte of a unit.
 inline constexpr std::uint32_t kTrieInnerLimit = 0; // word of C: N
+inline constexpr std::uint32_t kStateCells = 256;   // cells s .. s + 255 of a state s
 inline constexpr std::uint32_t kTrieCells = 1;      // word of C: cell 0
 inline constexpr std::uint32_t kCellWords = 2;
 inline constexpr std::uint32_t kCellValue = 0; // word within a cell

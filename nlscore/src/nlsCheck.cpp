@@ -304,11 +304,11 @@ bool Checker::compositionTrie() noexcept {
   }
   while (ok && head < tail) {
     const std::uint32_t state = queue[head++];
-    if (state + 256 > cells) {
+    if (state + cd::kStateCells > cells) {
       ok = fail("composition trie: state %u has cells past the trie's %u", state, cells);
       break;
     }
-    for (std::uint32_t b = 0; b < 256 && ok; ++b) {
+    for (std::uint32_t b = 0; b < cd::kStateCells && ok; ++b) {
       const cd::CompositionTrie::Step step = trie.step(state, static_cast<std::uint8_t>(b));
       if (step.kind == cd::CompositionTrie::StepKind::None) continue;
       std::uint32_t next = step.target;
@@ -352,12 +352,12 @@ bool Checker::byteCharset() noexcept {
   if (!inData(offset, tableBytes))
     return fail("UTF-16 -> byte table: offset 0x%X and size %u out of range (data area has %u bytes)", offset,
                 tableBytes, dataBytes_);
-  if (tableBytes < cd::kNodeTableBytes)
-    return fail("UTF-16 -> byte table: %u bytes, less than its 256 nodes", tableBytes);
+  if (tableBytes < cd::kFromUnicodeNodes * cd::kNodeBytes)
+    return fail("UTF-16 -> byte table: %u bytes, less than its %u nodes", tableBytes, cd::kFromUnicodeNodes);
   const unsigned char *table = data(offset);
-  for (std::uint32_t high = 0; high < 256; ++high) {
+  for (std::uint32_t high = 0; high < cd::kFromUnicodeNodes; ++high) {
     const auto leaf = layout::load<std::uint32_t>(table, high * cd::kNodeBytes + cd::kNodeOffset);
-    if (static_cast<std::uint64_t>(leaf) + 256 > tableBytes)
+    if (static_cast<std::uint64_t>(leaf) + cd::kFromUnicodeLeafBytes > tableBytes)
       return fail("UTF-16 -> byte table: node 0x%02X: leaf offset 0x%X out of range (table has %u bytes)", high, leaf,
                   tableBytes);
   }

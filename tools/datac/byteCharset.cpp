@@ -16,11 +16,6 @@ namespace cd = layout::chardata;
 
 namespace {
 
-// The UTF-16 -> byte table: a node table indexed by the high byte of a unit, each
-// node's offset (from the table start) leading to a leaf of one byte per low byte.
-constexpr std::uint32_t kFromUnicodeNodes = cd::kNodeTableBytes / cd::kNodeBytes;
-constexpr std::uint32_t kFromUnicodeLeafBytes = 256;
-
 // Writes text into a zero-padded text field, which keeps at least one zero byte.
 template <std::uint32_t Capacity>
 void storeText(std::vector<unsigned char> &image, layout::Array<char, Capacity> field, const std::string &text,
@@ -74,9 +69,9 @@ BuiltObject buildByteCharsetObject(const CharsetDefinition &charset, const std::
   // the same bytes share their leaf.
   std::vector<unsigned char> table(cd::kNodeTableBytes, 0);
   std::map<std::vector<unsigned char>, std::uint32_t> leaves;
-  for (std::uint32_t high = 0; high < kFromUnicodeNodes; ++high) {
-    std::vector<unsigned char> leaf(kFromUnicodeLeafBytes, charset.substitute);
-    for (std::uint32_t low = 0; low < kFromUnicodeLeafBytes; ++low) {
+  for (std::uint32_t high = 0; high < cd::kFromUnicodeNodes; ++high) {
+    std::vector<unsigned char> leaf(cd::kFromUnicodeLeafBytes, charset.substitute);
+    for (std::uint32_t low = 0; low < cd::kFromUnicodeLeafBytes; ++low) {
       const auto found = fromUnicode.find(static_cast<std::uint16_t>(high << 8 | low));
       if (found != fromUnicode.end()) leaf[low] = found->second;
     }
