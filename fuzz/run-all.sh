@@ -13,9 +13,8 @@ fi
 build=$(cd "$1" && pwd)
 seconds=$2
 
-# Each target and the number of option bytes its input starts with; the units
-# follow, little-endian.
-targets=(fuzz_vldstr:5 fuzz_cpstr:5 fuzz_cpchar:5 fuzz_cmpbinstr:10 fuzz_schchar:7 fuzz_cplrstr:8 fuzz_getctx:0)
+# The targets, their option bytes and extras: one line each in targets.txt.
+targetList="$(dirname "$0")/targets.txt"
 
 # Seed texts as UTF-16LE bytes: letters, a pair, a lone high surrogate, combining
 # marks, a jamo syllable, cased supplementary letters, mixed case, U+FFFF.
@@ -33,10 +32,20 @@ seeds=(
 # and 0x12 (other modes, small counts and capacities).
 headerBytes=('\x00' '\x01' '\x12')
 
+# The character data object the build made, for the object seeds.
+object="$build/nlsdata/charset-2000.nlo"
+
 status=0
-for entry in "${targets[@]}"; do
-  name=${entry%%:*}
-  optionBytes=${entry##*:}
+while read -r name source optionBytes extras <&3; do
+  case "$name" in '' | '#'*) continue ;; esac
+  maxLen=1024
+  seedKinds=text
+  for extra in $extras; do
+    case "$extra" in
+      max_len=*) maxLen=${extra#max_len=} ;;
+      seeds=*) seedKinds=${extra#seeds=} ;;
+    esac
+  done
   binary="$build/fuzz/$name"
   if [ ! -x "$binary" ]; then
     echo "run-all: $binary is missing (configure with -DLXU_FUZZ=ON and build)" >&2
@@ -48,26 +57,52 @@ for entry in "${targets[@]}"; do
   logs="$build/fuzz-logs"
   mkdir -p "$corpus" "$artifacts" "$logs"
   s=0
-  for seed in "${seeds[@]}"; do
-    for byte in "${headerBytes[@]}"; do
-      header=""
-      for ((i = 0; i < optionBytes; ++i)); do header="$header$byte"; done
-      printf "$header$seed" > "$corpus/seed-$s"
-      s=$((s + 1))
-    done
+  for kind in ${seedKinds//,/ }; do
+    case "$kind" in
+      text)
+        for seed in "${seeds[@]}"; do
+          for byte in "${headerBytes[@]}"; do
+            header=""
+            for ((i = 0; i < optionBytes; ++i)); do header="$header$byte"; done
+            printf "$header$seed" > "$corpus/seed-$s"
+            s=$((s + 1))
+          done
+        done
+        ;;
+      languages)
+        # Language names that build, so that mutations start from the grammar.
+        for spec in AMERICAN_AMERICA.US7ASCII UNIVERSAL_WORLD.UTF-16 american.utf-16 _WORLD .US7ASCII; do
+          printf '%s' "$spec" > "$corpus/seed-$s"
+          s=$((s + 1))
+        done
+        ;;
+      object)
+        # The object as built, and copies cut short at a few points: each reaches
+        # the checks of the tables that no longer fit.
+        if [ ! -f "$object" ]; then
+          echo "run-all: $object is missing (build the nlsdata target)" >&2
+          status=1
+          continue 2
+        fi
+        bytes=$(stat -c %s "$object")
+        cp "$object" "$corpus/seed-$s"
+        s=$((s + 1))
+        for cut in 4096 $((bytes / 2)) $((bytes * 3 / 4)) $((bytes - 8)); do
+          head -c "$cut" "$object" > "$corpus/seed-$s"
+          s=$((s + 1))
+        done
+        ;;
+      *)
+        echo "run-all: $targetList: $name: unknown seed kind $kind" >&2
+        status=1
+        continue 2
+        ;;
+    esac
   done
-
-  if [ "$name" = fuzz_getctx ]; then
-    # Language names that build, so that mutations start from the grammar.
-    for spec in AMERICAN_AMERICA.US7ASCII UNIVERSAL_WORLD.UTF-16 american.utf-16 _WORLD .US7ASCII; do
-      printf '%s' "$spec" > "$corpus/seed-$s"
-      s=$((s + 1))
-    done
-  fi
 
   log="$logs/$name.log"
   echo "run-all: $name for ${seconds}s"
-  if "$binary" -max_total_time="$seconds" -max_len=1024 -timeout=10 -print_final_stats=1 \
+  if "$binary" -max_total_time="$seconds" -max_len="$maxLen" -timeout=10 -print_final_stats=1 \
       -artifact_prefix="$artifacts/" "$corpus" > "$log" 2>&1; then
     grep -E '^stat::number_of_executed_units|^Done' "$log" | sed "s/^/  /" || true
   else
@@ -75,5 +110,5 @@ for entry in "${targets[@]}"; do
     tail -n 40 "$log" >&2
     status=1
   fi
-done
+done 3< "$targetList"
 exit $status

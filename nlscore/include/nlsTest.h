@@ -1,6 +1,9 @@
 /* nlscore/include/nlsTest.h: test controls of the NLS core. Tests use them to make
 ** an NLS operation fail on its n-th call or to count calls; they are off (every
-** call runs normally, nothing is counted) until a test turns them on. */
+** call runs normally, nothing is counted) until a test turns them on. Only the
+** test variant of the library (libnlscore-testing, the same objects as the
+** product) exports them; the product libnlscore keeps them local, so a program
+** linked with it cannot turn them on. */
 #ifndef NLS_TEST_H
 #define NLS_TEST_H
 

@@ -4,6 +4,7 @@
 // is checked completely before any reader can reach it; a failed load is
 // remembered with its reason, so every later attempt fails the same way.
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,7 +38,9 @@ struct Directory {
 
 constinit Directory gDirectory = {{nullptr, 0}, nullptr, nullptr};
 constinit bool gDirectoryReady = false;
-std::once_flag gDirectoryOnce;
+// pthread_once rather than std::call_once, whose libstdc++ helper would be
+// exported from the library as a weak symbol.
+constinit pthread_once_t gDirectoryOnce = PTHREAD_ONCE_INIT;
 std::mutex gLoadMutex; // serialises first loads; readers of loaded objects never take it
 
 const unsigned char *const kNoObjects[1] = {nullptr};
@@ -60,17 +63,41 @@ void createDirectory() noexcept {
   gDirectoryReady = true;
 }
 
+// What a file that is not a regular file is, for the message that refuses it.
+const char *fileKind(mode_t mode) noexcept {
+  if (S_ISDIR(mode)) return "a directory";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "a file of another kind";
+}
+
 // Reads the whole file at path into a new block (never freed: objects live as
-// long as the process). Null with reason set when it cannot.
+// long as the process). Null with reason set when it cannot. The file is opened
+// without blocking and must then prove to be a regular file: a FIFO would block
+// an ordinary open until some writer came, and so may a terminal or other device.
+// Once it has, it is read in blocking mode, as any regular file.
 unsigned char *readObjectFile(const char *path, std::uint32_t *imageBytes, char *reason) noexcept {
-  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
     formatText(reason, kErrorBytes, "%s: cannot be opened (%s)", path, std::strerror(errno));
     return nullptr;
   }
   struct stat info;
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    formatText(reason, kErrorBytes, "%s: not a regular file", path);
+  if (::fstat(fd, &info) != 0) {
+    formatText(reason, kErrorBytes, "%s: cannot be examined (%s)", path, std::strerror(errno));
+    ::close(fd);
+    return nullptr;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    formatText(reason, kErrorBytes, "%s: %s, not a regular file", path, fileKind(info.st_mode));
+    ::close(fd);
+    return nullptr;
+  }
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    formatText(reason, kErrorBytes, "%s: cannot be read in blocking mode (%s)", path, std::strerror(errno));
     ::close(fd);
     return nullptr;
   }
@@ -134,7 +161,7 @@ const unsigned char *loadSlot(std::uint32_t index, Slot &slot) noexcept {
 } // namespace
 
 nlsObjectDirectory *processDirectory() noexcept {
-  std::call_once(gDirectoryOnce, createDirectory);
+  (void)pthread_once(&gDirectoryOnce, createDirectory);
   return gDirectoryReady ? &gDirectory.record : nullptr;
 }
 
