@@ -4,7 +4,11 @@
 #ifndef LXU_TESTS_NLSCORE_FIXTURE_H
 #define LXU_TESTS_NLSCORE_FIXTURE_H
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
 
 #include <gtest/gtest.h>
 
@@ -64,6 +68,39 @@ public:
   ~Controls() { nlsTestOff(); }
   Controls(const Controls &) = delete;
   Controls &operator=(const Controls &) = delete;
+};
+
+// True (once) when no object has been loaded or tried in this process yet: a
+// process may try a load only once, since a second case would see the first's
+// result.
+inline bool claimFreshProcess() {
+  static bool used = false;
+  if (used) return false;
+  Environment env;
+  for (std::uint32_t index = 1; nlsTestEmbeddedObject(index, nullptr, nullptr) != nullptr; ++index)
+    if (env.object(index) != nullptr) return false;
+  used = true;
+  return true;
+}
+
+// A parameterised test in a fresh process whose NLS_OBJECT_DIR_VARIABLE names a
+// temporary directory of its own, removed again afterwards.
+template <class Param>
+class ObjectDirectoryTest : public ::testing::TestWithParam<Param> {
+protected:
+  void SetUp() override {
+    if (!claimFreshProcess()) GTEST_SKIP() << "needs a process of its own (ctest runs each test alone)";
+    char pattern[] = "/tmp/nlscore-objects-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    directory_ = pattern;
+    ASSERT_EQ(setenv(NLS_OBJECT_DIR_VARIABLE, directory_.c_str(), 1), 0);
+  }
+  void TearDown() override {
+    unsetenv(NLS_OBJECT_DIR_VARIABLE);
+    std::error_code ignored;
+    if (!directory_.empty()) std::filesystem::remove_all(directory_, ignored);
+  }
+  std::string directory_;
 };
 
 } // namespace nlstest

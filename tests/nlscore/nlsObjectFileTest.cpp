@@ -24,19 +24,6 @@ namespace {
 namespace cd = layout::chardata;
 using Image = std::vector<unsigned char>;
 
-// A process may try a load only once; a second case in the same process would
-// see the first one's result.
-bool gProcessUsed = false;
-
-// True (once) when no object has been loaded or tried in this process yet.
-bool claimFreshProcess() {
-  if (gProcessUsed) return false;
-  Environment env;
-  for (std::uint32_t index = 1; nlsTestEmbeddedObject(index, nullptr, nullptr) != nullptr; ++index)
-    if (env.object(index) != nullptr) return false;
-  gProcessUsed = true;
-  return true;
-}
 
 Image embeddedImage(std::uint32_t index, std::string &fileName) {
   std::uint32_t bytes = 0;
@@ -203,19 +190,8 @@ const Case kCases[] = {
 
 void PrintTo(const Case &c, std::ostream *out) { *out << c.name; }
 
-class ObjectFile : public ::testing::TestWithParam<Case> {
+class ObjectFile : public ObjectDirectoryTest<Case> {
 protected:
-  void SetUp() override {
-    if (!claimFreshProcess()) GTEST_SKIP() << "needs a process of its own (ctest runs each test alone)";
-    char pattern[] = "/tmp/nlscore-objects-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    directory_ = pattern;
-    ASSERT_EQ(setenv(NLS_OBJECT_DIR_VARIABLE, directory_.c_str(), 1), 0);
-  }
-  void TearDown() override {
-    if (!directory_.empty()) std::filesystem::remove_all(directory_);
-    unsetenv(NLS_OBJECT_DIR_VARIABLE);
-  }
   void writeFile(const std::string &name, const Image &image) {
     std::ofstream out(directory_ + "/" + name, std::ios::binary);
     out.write(reinterpret_cast<const char *>(image.data()), static_cast<std::streamsize>(image.size()));
@@ -230,7 +206,6 @@ protected:
       writeFile(name, image);
     }
   }
-  std::string directory_;
 };
 
 TEST_P(ObjectFile, LoadsOnlyWhenWellFormed) {

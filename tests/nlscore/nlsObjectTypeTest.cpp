@@ -23,17 +23,6 @@ namespace {
 // How long a load may take before the test calls it a hang.
 inline constexpr std::chrono::seconds kPrompt{10};
 
-// True (once) when no object has been loaded in this process yet.
-bool claimFreshProcess() {
-  static bool used = false;
-  if (used) return false;
-  Environment env;
-  for (std::uint32_t index = 1; nlsTestEmbeddedObject(index, nullptr, nullptr) != nullptr; ++index)
-    if (env.object(index) != nullptr) return false;
-  used = true;
-  return true;
-}
-
 enum class Kind { Fifo, Directory, DeviceLink };
 
 struct Case {
@@ -53,22 +42,7 @@ const Case kCases[] = {
 
 void PrintTo(const Case &c, std::ostream *out) { *out << c.name; }
 
-class ObjectType : public ::testing::TestWithParam<Case> {
-protected:
-  void SetUp() override {
-    if (!claimFreshProcess()) GTEST_SKIP() << "needs a process of its own (ctest runs each test alone)";
-    char pattern[] = "/tmp/nlscore-objects-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    directory_ = pattern;
-    ASSERT_EQ(setenv(NLS_OBJECT_DIR_VARIABLE, directory_.c_str(), 1), 0);
-  }
-  void TearDown() override {
-    unsetenv(NLS_OBJECT_DIR_VARIABLE);
-    std::error_code ignored;
-    if (!directory_.empty()) std::filesystem::remove_all(directory_, ignored);
-  }
-  std::string directory_;
-};
+using ObjectType = ObjectDirectoryTest<Case>;
 
 TEST_P(ObjectType, IsRefusedPromptlyWithItsKind) {
   const Case &c = GetParam();
