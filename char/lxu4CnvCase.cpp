@@ -23,17 +23,29 @@ constexpr std::uint32_t kNoAccent = LXU_CASE_NOACCENT;
   return units[0];
 }
 
-// The pair table of the options: upper wins over lower and the fold, which win
-// over title.
-[[nodiscard]] cd::PairTable caseTableFor(const unsigned char *object, std::uint32_t options) noexcept {
-  if (options & kUpper) return cd::pairTable(object, cd::kUpperPairs);
-  if (options & (kLower | kNoAccent)) return cd::pairTable(object, cd::kLowerPairs);
-  return cd::pairTable(object, cd::kTitlePairs);
+// The value the pair table of the options holds for key, or key itself when it
+// holds none: upper wins over lower and the fold, which win over title. A table
+// entry that maps key to itself answers as a miss would, so the index need not
+// tell the two apart.
+[[nodiscard]] std::uint32_t caseTableValue(const CaseData &data, std::uint32_t options, std::uint32_t key) noexcept {
+  namespace ci = layout::caseindex;
+  const bool upper = (options & kUpper) != 0;
+  const bool lower = !upper && (options & (kLower | kNoAccent)) != 0;
+  if (data.index != nullptr)
+    return ci::pairValue(*data.index, upper ? ci::Map::UpperPairs : lower ? ci::Map::LowerPairs : ci::Map::TitlePairs,
+                         key);
+  const cd::PairTable table = cd::pairTable(data.object, upper   ? cd::kUpperPairs
+                                                         : lower ? cd::kLowerPairs
+                                                                 : cd::kTitlePairs);
+  std::uint32_t mapped = key;
+  (void)table.find(key, mapped);
+  return mapped;
 }
 
 } // namespace
 
-std::uint32_t convertCase(const unsigned char *object, std::uint32_t ch, std::uint32_t options) noexcept {
+std::uint32_t convertCase(const CaseData &data, std::uint32_t ch, std::uint32_t options) noexcept {
+  const unsigned char *object = data.object;
   std::uint32_t key = characterKey(ch);
   if (key == kNoCharacter) return ch;
 
@@ -48,11 +60,9 @@ std::uint32_t convertCase(const unsigned char *object, std::uint32_t ch, std::ui
                       ((options & (kLower | kNoAccent)) && is(category, Category::Lu)) ||
                       ((options & kTitle) && !is(category, Category::Lt));
   if (search) {
-    std::uint32_t mapped = 0;
-    if (caseTableFor(object, options).find(key, mapped)) {
-      if (!(options & kNoAccent)) return toCodePoint(mapped);
-      key = characterKey(mapped);
-    }
+    const std::uint32_t mapped = caseTableValue(data, options, key);
+    if (!(options & kNoAccent)) return toCodePoint(mapped);
+    key = characterKey(mapped);
   }
   return (options & kNoAccent) ? baseLetter(object, key) : toCodePoint(key);
 }
@@ -60,9 +70,9 @@ std::uint32_t convertCase(const unsigned char *object, std::uint32_t ch, std::ui
 } // namespace lxu
 
 LXU_EXPORT uint32_t lxu4CnvCase(lxuContext *ctx, uint32_t ch, uint32_t options) noexcept {
-  const unsigned char *object = lxu::charData(ctx);
+  const lxu::CaseData data = lxu::caseDataOf(ctx);
   // The two options asked for most often alone take their short path.
-  if (options == LXU_CASE_LOWER) return lxu::lowerCaseOf(object, ch);
-  if (options == LXU_CASE_UPPER) return lxu::upperCaseOf(object, ch);
-  return lxu::convertCase(object, ch, options);
+  if (options == LXU_CASE_LOWER) return lxu::lowerCaseOf(data, ch);
+  if (options == LXU_CASE_UPPER) return lxu::upperCaseOf(data, ch);
+  return lxu::convertCase(data, ch, options);
 }

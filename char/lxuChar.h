@@ -41,8 +41,16 @@ using cd::categoryOf;
 // 1 when ch has a compatibility decomposition and no canonical one.
 [[nodiscard]] bool isCompatibilityCharacter(const unsigned char *object, std::uint32_t ch) noexcept;
 
+// What the case mappings read: the character data object and, when the NLS core
+// built one, its case index, which answers each mapping with one table read.
+struct CaseData {
+  const unsigned char *object;
+  const layout::caseindex::CaseIndex *index; // null: search the pair tables
+};
+[[nodiscard]] inline CaseData caseDataOf(const lxuContext *ctx) noexcept { return {charData(ctx), caseIndex(ctx)}; }
+
 // lxu4CnvCase: ch mapped by the LXU_CASE_ options, as a code point.
-[[nodiscard]] std::uint32_t convertCase(const unsigned char *object, std::uint32_t ch, std::uint32_t options) noexcept;
+[[nodiscard]] std::uint32_t convertCase(const CaseData &data, std::uint32_t ch, std::uint32_t options) noexcept;
 
 // lxu4Decomposition on a loaded object.
 [[nodiscard]] std::int32_t decompose(const unsigned char *object, lxuCodeUnit *dst, std::uint32_t capacity,
@@ -68,25 +76,38 @@ using cd::categoryOf;
 
 // A single-option case mapping of ch as a code point: the Latin-1 array, or for
 // a letter of the gating category the pair table; everything else unchanged.
-[[nodiscard]] inline std::uint32_t simpleCaseOf(const unsigned char *object, std::uint32_t ch,
+// The case index holds the same answer for every code point, so with one the
+// mapping is one table read.
+[[nodiscard]] inline std::uint32_t simpleCaseOf(const CaseData &data, std::uint32_t ch,
                                                 cd::Array<std::uint16_t, 256> latin1, Category gate,
-                                                const cd::CountedPairs &pairs) noexcept {
-  if (ch < 0x100) return cd::load(object, latin1, ch);
+                                                const cd::CountedPairs &pairs,
+                                                layout::caseindex::Map alone) noexcept {
+  if (ch < 0x100) return cd::load(data.object, latin1, ch);
   const std::uint32_t key = characterKey(ch);
-  if (key == kNoCharacter || !is(categoryOf(cd::propertyValue(object, key)), gate)) return toCodePoint(ch);
+  if (key == kNoCharacter) return ch;
+  if (data.index != nullptr) return layout::caseindex::mapped(*data.index, alone, toCodePoint(key));
+  if (!is(categoryOf(cd::propertyValue(data.object, key)), gate)) return toCodePoint(key);
   std::uint32_t mapped = key;
-  (void)cd::pairTable(object, pairs).find(key, mapped);
+  (void)cd::pairTable(data.object, pairs).find(key, mapped);
   return toCodePoint(mapped);
 }
 
 // The lower-case mapping of ch, exactly lxu4CnvCase with LXU_CASE_LOWER alone.
-[[nodiscard]] inline std::uint32_t lowerCaseOf(const unsigned char *object, std::uint32_t ch) noexcept {
-  return simpleCaseOf(object, ch, cd::kLowerLatin1, Category::Lu, cd::kLowerPairs);
+[[nodiscard]] inline std::uint32_t lowerCaseOf(const CaseData &data, std::uint32_t ch) noexcept {
+  return simpleCaseOf(data, ch, cd::kLowerLatin1, Category::Lu, cd::kLowerPairs, layout::caseindex::Map::LowerAlone);
 }
 
 // The upper-case mapping of ch, exactly lxu4CnvCase with LXU_CASE_UPPER alone.
+[[nodiscard]] inline std::uint32_t upperCaseOf(const CaseData &data, std::uint32_t ch) noexcept {
+  return simpleCaseOf(data, ch, cd::kUpperLatin1, Category::Ll, cd::kUpperPairs, layout::caseindex::Map::UpperAlone);
+}
+
+// The same mappings from the object's tables alone.
+[[nodiscard]] inline std::uint32_t lowerCaseOf(const unsigned char *object, std::uint32_t ch) noexcept {
+  return lowerCaseOf(CaseData{object, nullptr}, ch);
+}
 [[nodiscard]] inline std::uint32_t upperCaseOf(const unsigned char *object, std::uint32_t ch) noexcept {
-  return simpleCaseOf(object, ch, cd::kUpperLatin1, Category::Ll, cd::kUpperPairs);
+  return upperCaseOf(CaseData{object, nullptr}, ch);
 }
 
 } // namespace lxu

@@ -52,10 +52,15 @@ typedef struct nlsGlobalArea {
 #define NLS_OBJECT_DIR_VARIABLE "NLSCORE_OBJECT_DIR" /* directory of object files to load */
 
 /* The record environment -> objectDirectory points to. objectTable is indexed
-** by a 16-bit object index; a null element is an object not loaded. */
+** by a 16-bit object index; a null element is an object not loaded. indexTable,
+** indexed alike, holds the lookup index the core derived from an object when it
+** loaded it (for the character data object, the case index of
+** layout/caseIndex.h); a null indexTable, or a null element, means none, and a
+** reader then goes to the object's own tables. */
 typedef struct nlsObjectDirectory {
   const unsigned char *const *objectTable;
   uint32_t objectCount; /* number of elements of objectTable */
+  const void *const *indexTable;
 } nlsObjectDirectory;
 
 /* The NLS environment block: 100 bytes in a 32-bit build. */

@@ -24,6 +24,7 @@ typedef enum nlsTestOp {
   NLS_TEST_CHARSET_ID_TO_INDEX,
   NLS_TEST_LOAD_OBJECT,
   NLS_TEST_JAMO_DECOMPOSE,
+  NLS_TEST_CASE_INDEX, /* building the case index of the character data object */
   NLS_TEST_OP_COUNT
 } nlsTestOp;
 

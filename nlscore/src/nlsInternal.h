@@ -75,6 +75,11 @@ void clearLastError() noexcept;
 // table the readers walk) without reading outside [image, image + imageBytes).
 // Returns true when the readers may trust it; otherwise writes into message (at most
 // messageBytes bytes, zero-terminated) which check failed.
+// The case lookup index of a character data object that passed checkObject, in
+// memory of its own that is never freed; null when it cannot be built or does
+// not give the object's own answer for every code point.
+[[nodiscard]] const void *buildCaseIndex(const unsigned char *object) noexcept;
+
 [[nodiscard]] bool checkObject(const unsigned char *image, std::uint32_t imageBytes,
                                const catalogue::EmbeddedObject &entry, char *message,
                                std::uint32_t messageBytes) noexcept;

@@ -33,10 +33,11 @@ struct Slot {
 struct Directory {
   nlsObjectDirectory record;
   const unsigned char **table; // catalogue objects + 1 elements, element 0 null
+  const void **indexes;        // indexed like table: derived lookup indexes
   Slot *slots;                 // indexed like table; slot 0 unused
 };
 
-constinit Directory gDirectory = {{nullptr, 0}, nullptr, nullptr};
+constinit Directory gDirectory = {{nullptr, 0, nullptr}, nullptr, nullptr, nullptr};
 constinit bool gDirectoryReady = false;
 // pthread_once rather than std::call_once, whose libstdc++ helper would be
 // exported from the library as a weak symbol.
@@ -44,22 +45,26 @@ constinit pthread_once_t gDirectoryOnce = PTHREAD_ONCE_INIT;
 std::mutex gLoadMutex; // serialises first loads; readers of loaded objects never take it
 
 const unsigned char *const kNoObjects[1] = {nullptr};
-constinit const nlsObjectDirectory kEmptyDirectory = {kNoObjects, 1};
+constinit const nlsObjectDirectory kEmptyDirectory = {kNoObjects, 1, nullptr};
 
 void createDirectory() noexcept {
   const std::uint32_t elements = catalogue::kObjectCount + 1;
   auto *table = static_cast<const unsigned char **>(std::calloc(elements, sizeof(const unsigned char *)));
+  auto *indexes = static_cast<const void **>(std::calloc(elements, sizeof(const void *)));
   auto *slots = static_cast<Slot *>(std::malloc(elements * sizeof(Slot)));
-  if (table == nullptr || slots == nullptr) {
+  if (table == nullptr || indexes == nullptr || slots == nullptr) {
     std::free(table);
+    std::free(indexes);
     std::free(slots);
     return;
   }
   for (std::uint32_t i = 0; i < elements; ++i) ::new (&slots[i]) Slot;
   gDirectory.table = table;
+  gDirectory.indexes = indexes;
   gDirectory.slots = slots;
   gDirectory.record.objectTable = table;
   gDirectory.record.objectCount = elements;
+  gDirectory.record.indexTable = indexes;
   gDirectoryReady = true;
 }
 
@@ -203,6 +208,10 @@ const unsigned char *loadObject(std::uint32_t index, std::uint32_t kind) noexcep
   if (!slot.failed) {
     const unsigned char *image = loadSlot(index, slot);
     if (image != nullptr) {
+      // The index is in place before the object, so that a reader that sees the
+      // object sees its index too.
+      if (entry->kind == NLS_KIND_CHARSET && entry->id == NLS_CHARSET_UTF16)
+        gDirectory.indexes[index] = buildCaseIndex(image);
       gDirectory.table[index] = image;
       slot.image.store(image, std::memory_order_release);
       return image;

@@ -28,6 +28,7 @@ protected:
     table_[1] = object();
     directory_.objectTable = table_;
     directory_.objectCount = 2;
+    directory_.indexTable = nullptr; // an edited copy has no case index: its own tables answer
     std::memset(&env_, 0, sizeof env_);
     env_.objectDirectory = &directory_;
     std::memset(&handle_, 0, sizeof handle_);
@@ -132,7 +133,7 @@ TEST_F(EditedCharData, NegativeSupplementaryRootMeansNoDecomposition) {
 // No object where the context's index points: lxu4Decomposition answers -2.
 TEST_F(EditedCharData, MissingObjectGivesMinusTwo) {
   const unsigned char *none[2] = {nullptr, nullptr};
-  nlsObjectDirectory directory{none, 2};
+  nlsObjectDirectory directory{none, 2, nullptr};
   nlsEnv env;
   std::memset(&env, 0, sizeof env);
   env.objectDirectory = &directory;
