@@ -38,6 +38,13 @@ public:
     return key;
   }
 
+  // True when the table has no key in first .. last; keys must come in ascending
+  // order, as for valueOf.
+  [[nodiscard]] bool noneIn(std::uint32_t first, std::uint32_t last) noexcept {
+    while (static_cast<std::int32_t>(next_) <= table_.last && table_.key(next_) < first) ++next_;
+    return static_cast<std::int32_t>(next_) > table_.last || table_.key(next_) > last;
+  }
+
 private:
   cd::PairTable table_;
   std::uint32_t next_ = 0;
@@ -52,8 +59,16 @@ public:
       : object_(object), upper_(cd::pairTable(object, cd::kUpperPairs)), lower_(cd::pairTable(object, cd::kLowerPairs)),
         title_(cd::pairTable(object, cd::kTitlePairs)) {}
 
-  // The deltas of every map for the code points first .. first + 255.
-  void block(std::uint32_t first, Block (&deltas)[ci::kMapCount]) noexcept {
+  // The deltas of every map for the code points first .. first + 255; false when
+  // they are all zero, which is left unwritten. Above the Latin-1 arrays a block
+  // whose keys no pair table holds maps every character to itself, whatever the
+  // categories, so most blocks cost three compares.
+  [[nodiscard]] bool block(std::uint32_t first, Block (&deltas)[ci::kMapCount]) noexcept {
+    const std::uint32_t firstKey = layout::packedKey(first);
+    const std::uint32_t lastKey = layout::packedKey(first + ci::kBlockEntries - 1);
+    if (first >= 0x100 && upper_.noneIn(firstKey, lastKey) && lower_.noneIn(firstKey, lastKey) &&
+        title_.noneIn(firstKey, lastKey))
+      return false;
     for (std::uint32_t i = 0; i < ci::kBlockEntries; ++i) {
       const std::uint32_t cp = first + i;
       const std::uint32_t key = layout::packedKey(cp);
@@ -75,6 +90,7 @@ public:
       deltas[mapIndex(Map::UpperAlone)][i] = static_cast<std::int32_t>(upperAlone - cp);
       deltas[mapIndex(Map::LowerAlone)][i] = static_cast<std::int32_t>(lowerAlone - cp);
     }
+    return true;
   }
 
 private:
@@ -99,9 +115,12 @@ public:
     std::free(hashes_);
   }
 
-  // The number of block, added when new; false when memory runs out.
+  // Stores the zero block as block 0; false when memory runs out.
+  [[nodiscard]] bool start() noexcept { return count_ != 0 || grow(); }
+
+  // The number of block, added when new; false when memory runs out. start()
+  // comes first.
   [[nodiscard]] bool add(const Block &block, std::uint16_t &number) noexcept {
-    if (count_ == 0 && !grow()) return false;
     const std::uint32_t hash = hashOf(block);
     for (std::uint32_t i = 0; i < count_; ++i)
       if (hashes_[i] == hash && std::memcmp(blocks_[i], block, sizeof(Block)) == 0) {
@@ -157,7 +176,7 @@ private:
   Block deltas[ci::kMapCount];
   for (std::uint32_t b = 0; b < ci::kStageEntries; ++b) {
     const std::uint32_t first = b << 8;
-    expected.block(first, deltas);
+    if (!expected.block(first, deltas)) std::memset(deltas, 0, sizeof deltas);
     for (std::uint32_t m = 0; m < ci::kMapCount; ++m)
       for (std::uint32_t i = 0; i < ci::kBlockEntries; ++i)
         if (ci::delta(index, static_cast<Map>(m), first + i) != static_cast<std::uint32_t>(deltas[m][i]))
@@ -174,10 +193,17 @@ const void *buildCaseIndex(const unsigned char *object) noexcept {
   auto *stages = static_cast<std::uint16_t *>(std::malloc(ci::kMapCount * ci::kStageEntries * sizeof(std::uint16_t)));
   if (stages == nullptr) return nullptr;
   BlockPool pool;
+  if (!pool.start()) {
+    std::free(stages);
+    return nullptr;
+  }
   Expected expected(object);
   Block deltas[ci::kMapCount];
   for (std::uint32_t b = 0; b < ci::kStageEntries; ++b) {
-    expected.block(b << 8, deltas);
+    if (!expected.block(b << 8, deltas)) {
+      for (std::uint32_t m = 0; m < ci::kMapCount; ++m) stages[m * ci::kStageEntries + b] = 0;
+      continue;
+    }
     for (std::uint32_t m = 0; m < ci::kMapCount; ++m)
       if (!pool.add(deltas[m], stages[m * ci::kStageEntries + b])) {
         std::free(stages);
