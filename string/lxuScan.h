@@ -1,0 +1,411 @@
+// string/lxuScan.h: the scans every subsystem builds on, eight UTF-16 units at a
+// time: the first zero unit, the first (or last) unit that a lane test picks
+// (one unit, one of two, a surrogate, a unit at or above a bound), the first
+// difference of two runs, and a copy up to the zero unit.
+//
+// Reads. A zero-terminated string is read in aligned 16-byte blocks, from the one
+// holding its first unit (the lanes before it masked) to the one holding its
+// last, so no read leaves the pages the string is on; a counted run is read the
+// same way and its lanes past the count are masked. Two runs whose pointers
+// cannot both be aligned are read with unaligned loads, but only where neither
+// load can cross into the next 4 KiB page; near a page end they step unit by unit.
+//
+// Paths. SSE2 on x86 (part of the x86-64 baseline, so nothing is dispatched at
+// run time), NEON on little-endian aarch64, plain loops everywhere else. Under
+// AddressSanitizer the plain loops run: reading a whole block past a string's
+// end is safe on every page but is exactly what the sanitizer reports, and the
+// plain loops let it check every unit that is really read. The plain loops are
+// always available in lxu::scan::scalar, so tests can hold the two paths side by
+// side. A pointer that is not 2-byte aligned cannot be split into lanes, so it
+// takes the plain loops too.
+//
+// Nothing here allocates or keeps state; the header needs the standard library
+// and the compiler's intrinsics only.
+#ifndef LXU_STRING_SCAN_H
+#define LXU_STRING_SCAN_H
+
+#include <algorithm>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define LXU_SCAN_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define LXU_SCAN_SANITIZED 1
+#endif
+#endif
+
+#if !defined(LXU_SCAN_SANITIZED) && defined(__SSE2__)
+#include <emmintrin.h>
+#define LXU_SCAN_SSE2 1
+#elif !defined(LXU_SCAN_SANITIZED) && defined(__aarch64__) && defined(__ARM_NEON) &&                           \
+    defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+#include <arm_neon.h>
+#define LXU_SCAN_NEON 1
+#endif
+
+namespace lxu::scan {
+
+using Unit = std::uint16_t;
+
+// ---- Lane tests ---------------------------------------------------------------------
+// Each test answers for one unit (hit) and, on the vector paths, for the eight
+// lanes of a block (hits, all ones in a lane that the test picks).
+
+// Picks no unit: with the zero test every terminated scan adds, it finds the end.
+struct NoUnit {};
+// Picks one unit value.
+struct OneUnit {
+  Unit unit;
+};
+// Picks either of two values or any unit at or above bound.
+struct EitherUnitOrAbove {
+  Unit first;
+  Unit second;
+  Unit bound;
+};
+// Picks the surrogates, 0xD800..0xDFFF.
+struct Surrogate {};
+// Picks the surrogates and every unit at or above bound.
+struct SurrogateOrAbove {
+  Unit bound;
+};
+// Picks what Test picks and the zero unit, for counted runs that a zero unit may
+// end early.
+template <class Test> struct OrZero {
+  Test test;
+};
+
+[[nodiscard]] constexpr bool hit(NoUnit, Unit) noexcept { return false; }
+[[nodiscard]] constexpr bool hit(OneUnit t, Unit u) noexcept { return u == t.unit; }
+[[nodiscard]] constexpr bool hit(EitherUnitOrAbove t, Unit u) noexcept {
+  return u == t.first || u == t.second || u >= t.bound;
+}
+[[nodiscard]] constexpr bool hit(Surrogate, Unit u) noexcept { return u >= 0xD800 && u <= 0xDFFF; }
+[[nodiscard]] constexpr bool hit(SurrogateOrAbove t, Unit u) noexcept { return hit(Surrogate{}, u) || u >= t.bound; }
+template <class Test> [[nodiscard]] constexpr bool hit(OrZero<Test> t, Unit u) noexcept {
+  return u == 0 || hit(t.test, u);
+}
+
+// ---- The plain loops ---------------------------------------------------------------
+
+namespace scalar {
+
+// The first unit of s that is zero or that test picks.
+template <class Test> [[nodiscard]] constexpr const Unit *findTerminated(const Unit *s, Test test) noexcept {
+  while (*s != 0 && !hit(test, *s)) ++s;
+  return s;
+}
+
+// The index of the first of the n units of s that test picks, n when none.
+template <class Test> [[nodiscard]] constexpr std::size_t findInRange(const Unit *s, std::size_t n, Test test) noexcept {
+  std::size_t i = 0;
+  while (i < n && !hit(test, s[i])) ++i;
+  return i;
+}
+
+// The index of the last of the n units of s that test picks, n when none.
+template <class Test>
+[[nodiscard]] constexpr std::size_t findLastInRange(const Unit *s, std::size_t n, Test test) noexcept {
+  for (std::size_t i = n; i > 0; --i)
+    if (hit(test, s[i - 1])) return i - 1;
+  return n;
+}
+
+// The first index below n at which a and b differ or a holds a zero unit (so
+// both strings end there), n when there is none.
+[[nodiscard]] constexpr std::size_t firstDifference(const Unit *a, const Unit *b, std::size_t n) noexcept {
+  std::size_t i = 0;
+  while (i < n && a[i] == b[i] && a[i] != 0) ++i;
+  return i;
+}
+
+// Copies the units of src before its first zero unit into dst, at most capacity
+// of them; returns how many. Nothing else is written.
+[[nodiscard]] constexpr std::size_t copyToZero(Unit *dst, const Unit *src, std::size_t capacity) noexcept {
+  std::size_t i = 0;
+  for (; i < capacity && src[i] != 0; ++i) dst[i] = src[i];
+  return i;
+}
+
+} // namespace scalar
+
+// ---- The vector paths ---------------------------------------------------------------
+
+#if defined(LXU_SCAN_SSE2) || defined(LXU_SCAN_NEON)
+inline constexpr bool kVectorPath = true;
+
+namespace vector {
+
+inline constexpr std::size_t kLanes = 8;
+inline constexpr std::uintptr_t kBlockBytes = 16;
+inline constexpr std::uintptr_t kPageBytes = 4096; // the smallest page of the supported targets
+
+// A block's lane mask: kLaneBits bits per lane, lane 0 lowest.
+#if defined(LXU_SCAN_SSE2)
+using Block = __m128i;
+using Mask = std::uint32_t;
+inline constexpr unsigned kLaneBits = 2;
+
+[[nodiscard]] inline Block load(const Unit *p) noexcept { return _mm_load_si128(reinterpret_cast<const __m128i *>(p)); }
+[[nodiscard]] inline Block loadUnaligned(const Unit *p) noexcept {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+}
+inline void storeUnaligned(Unit *p, Block b) noexcept { _mm_storeu_si128(reinterpret_cast<__m128i *>(p), b); }
+[[nodiscard]] inline Block splat(Unit u) noexcept { return _mm_set1_epi16(static_cast<short>(u)); }
+[[nodiscard]] inline Block equal(Block a, Block b) noexcept { return _mm_cmpeq_epi16(a, b); }
+[[nodiscard]] inline Block either(Block a, Block b) noexcept { return _mm_or_si128(a, b); }
+// SSE2 has no unsigned 16-bit compare: bound - x saturates to 0 exactly when x >= bound.
+[[nodiscard]] inline Block atOrAbove(Block x, Unit bound) noexcept {
+  return _mm_cmpeq_epi16(_mm_subs_epu16(splat(bound), x), _mm_setzero_si128());
+}
+// x - low (wrapping) is at most span - 1 exactly when x is in [low, low + span).
+[[nodiscard]] inline Block inRange(Block x, Unit low, Unit spanMinusOne) noexcept {
+  return _mm_cmpeq_epi16(_mm_subs_epu16(_mm_sub_epi16(x, splat(low)), splat(spanMinusOne)), _mm_setzero_si128());
+}
+[[nodiscard]] inline Mask mask(Block lanes) noexcept { return static_cast<Mask>(_mm_movemask_epi8(lanes)); }
+// Lanes where a and b differ.
+[[nodiscard]] inline Mask differences(Block a, Block b) noexcept { return mask(equal(a, b)) ^ 0xFFFFu; }
+#else
+using Block = uint16x8_t;
+using Mask = std::uint64_t;
+inline constexpr unsigned kLaneBits = 8;
+
+[[nodiscard]] inline Block load(const Unit *p) noexcept { return vld1q_u16(p); }
+[[nodiscard]] inline Block loadUnaligned(const Unit *p) noexcept { return vld1q_u16(p); }
+inline void storeUnaligned(Unit *p, Block b) noexcept { vst1q_u16(p, b); }
+[[nodiscard]] inline Block splat(Unit u) noexcept { return vdupq_n_u16(u); }
+[[nodiscard]] inline Block equal(Block a, Block b) noexcept { return vceqq_u16(a, b); }
+[[nodiscard]] inline Block either(Block a, Block b) noexcept { return vorrq_u16(a, b); }
+[[nodiscard]] inline Block atOrAbove(Block x, Unit bound) noexcept { return vcgeq_u16(x, splat(bound)); }
+[[nodiscard]] inline Block inRange(Block x, Unit low, Unit spanMinusOne) noexcept {
+  return vcleq_u16(vsubq_u16(x, splat(low)), splat(spanMinusOne));
+}
+// Each lane narrowed to one byte of a 64-bit word.
+[[nodiscard]] inline Mask mask(Block lanes) noexcept { return vget_lane_u64(vreinterpret_u64_u8(vmovn_u16(lanes)), 0); }
+[[nodiscard]] inline Mask differences(Block a, Block b) noexcept { return mask(vmvnq_u16(equal(a, b))); }
+#endif
+
+[[nodiscard]] inline Block zeroLanes(Block x) noexcept { return equal(x, splat(0)); }
+
+[[nodiscard]] inline Block hits(NoUnit, Block) noexcept { return splat(0); }
+[[nodiscard]] inline Block hits(OneUnit t, Block x) noexcept { return equal(x, splat(t.unit)); }
+[[nodiscard]] inline Block hits(EitherUnitOrAbove t, Block x) noexcept {
+  return either(either(equal(x, splat(t.first)), equal(x, splat(t.second))), atOrAbove(x, t.bound));
+}
+[[nodiscard]] inline Block hits(Surrogate, Block x) noexcept { return inRange(x, 0xD800, 0x7FF); }
+[[nodiscard]] inline Block hits(SurrogateOrAbove t, Block x) noexcept {
+  return either(hits(Surrogate{}, x), atOrAbove(x, t.bound));
+}
+template <class Test> [[nodiscard]] inline Block hits(OrZero<Test> t, Block x) noexcept {
+  return either(zeroLanes(x), hits(t.test, x));
+}
+// The zero test alone, so that finding the end costs one compare per block.
+[[nodiscard]] inline Block hits(OrZero<NoUnit>, Block x) noexcept { return zeroLanes(x); }
+
+// The lanes from lane `first` on, and the lanes below lane `end` (1..8).
+[[nodiscard]] constexpr Mask lanesFrom(std::size_t first) noexcept {
+  return static_cast<Mask>(~Mask{0} << (first * kLaneBits));
+}
+[[nodiscard]] constexpr Mask lanesBelow(std::size_t end) noexcept {
+  return end >= kLanes ? ~Mask{0} : static_cast<Mask>((Mask{1} << (end * kLaneBits)) - 1);
+}
+[[nodiscard]] constexpr std::size_t firstLane(Mask m) noexcept {
+  return static_cast<std::size_t>(std::countr_zero(m)) / kLaneBits;
+}
+[[nodiscard]] constexpr std::size_t lastLane(Mask m) noexcept {
+  return static_cast<std::size_t>(std::bit_width(m) - 1) / kLaneBits;
+}
+
+[[nodiscard]] inline std::uintptr_t address(const Unit *p) noexcept { return reinterpret_cast<std::uintptr_t>(p); }
+// The units of p's block that lie before p.
+[[nodiscard]] inline std::size_t lanesBefore(const Unit *p) noexcept {
+  return static_cast<std::size_t>((address(p) & (kBlockBytes - 1)) / sizeof(Unit));
+}
+[[nodiscard]] inline bool unitAligned(const Unit *p) noexcept { return (address(p) & (sizeof(Unit) - 1)) == 0; }
+// True when a 16-byte load at p would reach into the next page.
+[[nodiscard]] inline bool nearPageEnd(const Unit *p) noexcept {
+  return (address(p) & (kPageBytes - 1)) > kPageBytes - kBlockBytes;
+}
+
+template <class Test> [[nodiscard]] inline const Unit *findTerminated(const Unit *s, Test test) noexcept {
+  if (!unitAligned(s)) return scalar::findTerminated(s, test);
+  const OrZero<Test> stop{test};
+  const Unit *block = s - lanesBefore(s);
+  Mask m = mask(hits(stop, load(block))) & lanesFrom(lanesBefore(s));
+  while (m == 0) {
+    block += kLanes;
+    m = mask(hits(stop, load(block)));
+  }
+  return block + firstLane(m);
+}
+
+// Offsets count units from the start of the block holding s[0]; the run covers
+// offsets [head, limit). Every block read holds at least one unit of the run.
+template <class Test> [[nodiscard]] inline std::size_t findInRange(const Unit *s, std::size_t n, Test test) noexcept {
+  if (n == 0) return 0;
+  if (!unitAligned(s)) return scalar::findInRange(s, n, test);
+  const std::size_t head = lanesBefore(s);
+  const Unit *block = s - head;
+  const std::uint64_t limit = std::uint64_t{n} + head;
+  std::uint64_t at = 0;
+  Mask m = mask(hits(test, load(block))) & lanesFrom(head);
+  for (;;) {
+    if (limit - at <= kLanes) {
+      m &= lanesBelow(static_cast<std::size_t>(limit - at));
+      return m != 0 ? static_cast<std::size_t>(at + firstLane(m) - head) : n;
+    }
+    if (m != 0) return static_cast<std::size_t>(at + firstLane(m) - head);
+    at += kLanes;
+    m = mask(hits(test, load(block + at)));
+  }
+}
+
+template <class Test>
+[[nodiscard]] inline std::size_t findLastInRange(const Unit *s, std::size_t n, Test test) noexcept {
+  if (n == 0) return 0;
+  if (!unitAligned(s)) return scalar::findLastInRange(s, n, test);
+  const std::size_t head = lanesBefore(s);
+  const Unit *block = s - head;
+  const std::uint64_t limit = std::uint64_t{n} + head;
+  std::uint64_t at = (limit - 1) & ~std::uint64_t{kLanes - 1};
+  Mask m = mask(hits(test, load(block + at))) & lanesBelow(static_cast<std::size_t>(limit - at));
+  for (;;) {
+    if (at == 0) {
+      m &= lanesFrom(head);
+      return m != 0 ? lastLane(m) - head : n;
+    }
+    if (m != 0) return static_cast<std::size_t>(at + lastLane(m) - head);
+    at -= kLanes;
+    m = mask(hits(test, load(block + at)));
+  }
+}
+
+// Lanes where the runs differ or a ends.
+[[nodiscard]] inline Mask stops(Block x, Block y) noexcept { return differences(x, y) | mask(zeroLanes(x)); }
+
+// Two pointers at the same offset in their blocks are read block by block, as
+// one run is. Otherwise each load is unaligned, and a load that could reach into
+// the next page of either run gives way to one unit compared alone: a run may
+// end anywhere, so the page after it may be unreadable.
+[[nodiscard]] inline std::size_t firstDifference(const Unit *a, const Unit *b, std::size_t n) noexcept {
+  if (n == 0) return 0;
+  if (!unitAligned(a) || !unitAligned(b)) return scalar::firstDifference(a, b, n);
+  if (lanesBefore(a) == lanesBefore(b)) {
+    const std::size_t head = lanesBefore(a);
+    const Unit *blockA = a - head;
+    const Unit *blockB = b - head;
+    const std::uint64_t limit = std::uint64_t{n} + head;
+    std::uint64_t at = 0;
+    Mask m = stops(load(blockA), load(blockB)) & lanesFrom(head);
+    for (;;) {
+      if (limit - at <= kLanes) {
+        m &= lanesBelow(static_cast<std::size_t>(limit - at));
+        return m != 0 ? static_cast<std::size_t>(at + firstLane(m) - head) : n;
+      }
+      if (m != 0) return static_cast<std::size_t>(at + firstLane(m) - head);
+      at += kLanes;
+      m = stops(load(blockA + at), load(blockB + at));
+    }
+  }
+  std::size_t i = 0;
+  while (i < n) {
+    if (nearPageEnd(a + i) || nearPageEnd(b + i)) {
+      if (a[i] != b[i] || a[i] == 0) return i;
+      ++i;
+      continue;
+    }
+    Mask m = stops(loadUnaligned(a + i), loadUnaligned(b + i));
+    if (n - i < kLanes) m &= lanesBelow(n - i);
+    if (m != 0) return i + firstLane(m);
+    i += kLanes;
+  }
+  return n;
+}
+
+// A block is stored once it is known to hold no zero unit and to fit in the
+// capacity. The first eight units go out by one unaligned load when that load
+// stays on src's page; the rest of the source is read in aligned blocks. The last
+// few units are stored as the eight that end them, rewriting units already
+// copied, so dst and src must not overlap.
+[[nodiscard]] inline std::size_t copyToZero(Unit *dst, const Unit *src, std::size_t capacity) noexcept {
+  if (!unitAligned(src) || !unitAligned(dst)) return scalar::copyToZero(dst, src, capacity);
+  std::size_t i = 0;
+  if (capacity >= kLanes && !nearPageEnd(src)) {
+    const Block first = loadUnaligned(src);
+    const Mask zeros = mask(zeroLanes(first));
+    if (zeros != 0) return scalar::copyToZero(dst, src, firstLane(zeros));
+    storeUnaligned(dst, first);
+    i = kLanes - lanesBefore(src);
+  } else {
+    for (; lanesBefore(src + i) != 0; ++i) {
+      if (i == capacity || src[i] == 0) return i;
+      dst[i] = src[i];
+    }
+  }
+  for (;;) {
+    if (i == capacity) return i;
+    const Block next = load(src + i);
+    const Mask zeros = mask(zeroLanes(next));
+    if (zeros == 0 && capacity - i >= kLanes) {
+      storeUnaligned(dst + i, next);
+      i += kLanes;
+      continue;
+    }
+    const std::size_t last = std::min(zeros != 0 ? firstLane(zeros) : kLanes, capacity - i);
+    const std::size_t end = i + last;
+    if (last == 0) return end;
+    if (end < kLanes) return scalar::copyToZero(dst, src, end);
+    storeUnaligned(dst + end - kLanes, loadUnaligned(src + end - kLanes));
+    return end;
+  }
+}
+
+} // namespace vector
+
+namespace active = vector;
+#else
+inline constexpr bool kVectorPath = false;
+namespace active = scalar;
+#endif
+
+// ---- The scans the subsystems call ----------------------------------------------
+// Vector where there is one, the plain loops otherwise; the results are the same.
+
+// The first unit of the zero-terminated s that is zero or that test picks.
+template <class Test> [[nodiscard]] inline const Unit *findTerminated(const Unit *s, Test test) noexcept {
+  return active::findTerminated(s, test);
+}
+
+// The zero unit that ends s.
+[[nodiscard]] inline const Unit *findZero(const Unit *s) noexcept { return findTerminated(s, NoUnit{}); }
+
+// The index of the first of the n units of s that test picks, n when none. Wrap
+// the test in OrZero when a zero unit ends the run early.
+template <class Test> [[nodiscard]] inline std::size_t findInRange(const Unit *s, std::size_t n, Test test) noexcept {
+  return active::findInRange(s, n, test);
+}
+
+// The index of the last of the n units of s that test picks, n when none.
+template <class Test>
+[[nodiscard]] inline std::size_t findLastInRange(const Unit *s, std::size_t n, Test test) noexcept {
+  return active::findLastInRange(s, n, test);
+}
+
+// The first index below n at which a and b differ or both end (a zero unit in
+// a, matched by one in b), n when their first n units are equal and non-zero.
+[[nodiscard]] inline std::size_t firstDifference(const Unit *a, const Unit *b, std::size_t n) noexcept {
+  return active::firstDifference(a, b, n);
+}
+
+// Copies the units of src before its zero unit into dst, at most capacity of
+// them, and returns how many; nothing else is written. dst and src do not overlap.
+[[nodiscard]] inline std::size_t copyToZero(Unit *dst, const Unit *src, std::size_t capacity) noexcept {
+  return active::copyToZero(dst, src, capacity);
+}
+
+} // namespace lxu::scan
+
+#endif // LXU_STRING_SCAN_H

@@ -1,0 +1,319 @@
+// tests/string/scanTest.cpp: the scans of string/lxuScan.h against plain loops kept
+// here. Each scan, on the path the build selects (vector in release builds, the
+// plain loops under AddressSanitizer) and on its plain loop, at every length
+// 0..300 and every alignment, against an unreadable page, with the unit that
+// decides at every position and units that would wrongly decide just past the
+// run; then seeded random runs of surrogates, zeros and sought units.
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "string/guardedPage.h"
+#include "string/lxuScan.h"
+#include "support/reference.h"
+#include "support/testSupport.h"
+
+namespace lxutest {
+namespace {
+
+namespace scan = lxu::scan;
+
+constexpr std::size_t kLongest = 300;
+constexpr std::size_t kAlignments = 8;
+
+// ---- Reference loops ---------------------------------------------------------------
+
+using UnitTest = std::function<bool(std::uint32_t)>;
+
+// The index of the first unit of text that is zero or picked, text.size() when none.
+std::size_t referenceTerminated(const std::u16string &text, const UnitTest &picked) {
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (text[i] == 0 || picked(text[i])) return i;
+  return text.size();
+}
+
+// The first and last picked unit among the first n, n when none.
+template <class U> std::size_t referenceFirst(const U *s, std::size_t n, const UnitTest &picked) {
+  for (std::size_t i = 0; i < n; ++i)
+    if (picked(s[i])) return i;
+  return n;
+}
+template <class U> std::size_t referenceLast(const U *s, std::size_t n, const UnitTest &picked) {
+  for (std::size_t i = n; i-- > 0;)
+    if (picked(s[i])) return i;
+  return n;
+}
+
+template <class U> std::size_t referenceDifference(const U *a, const U *b, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i)
+    if (a[i] != b[i] || a[i] == 0) return i;
+  return n;
+}
+
+// ---- The lane tests and the units that try them --------------------------------------
+
+// One lane test with its reference, units it picks (placed at the deciding
+// position) and units next to those that it must not pick (the rest of the run).
+template <class Test> struct Needle {
+  const char *name;
+  Test test;
+  UnitTest picked;
+  std::u16string hits;
+  std::u16string misses;
+};
+
+const auto kOne = Needle<scan::OneUnit>{"one unit", {0x0416}, [](std::uint32_t u) { return u == 0x0416; },
+                                        u"\u0416", u"\u0415\u0417\u1604a"};
+const auto kEither = Needle<scan::EitherUnitOrAbove>{
+    "either unit or above", {'k', 'K', 0x80}, [](std::uint32_t u) { return u == 'k' || u == 'K' || u >= 0x80; },
+    u"kK\u0080\u212A\uFFFF", u"jlJL\u007F"};
+const auto kSurrogate = Needle<scan::Surrogate>{"surrogate", {}, [](std::uint32_t u) { return isSurrogate(u); },
+                                                u"\xD800\xDBFF\xDC00\xDFFF", u"\uD7FF\uE000a\uFFFF"};
+const auto kSurrogateOrAbove = Needle<scan::SurrogateOrAbove>{
+    "surrogate or above", {0xFFFE}, [](std::uint32_t u) { return isSurrogate(u) || u >= 0xFFFE; },
+    u"\xD800\xDFFF\uFFFE\uFFFF", u"\uD7FF\uE000\uFFFDa"};
+const auto kOrZero = Needle<scan::OrZero<scan::SurrogateOrAbove>>{
+    "surrogate, above or zero", {{0xFFFE}}, [](std::uint32_t u) { return u == 0 || isSurrogate(u) || u >= 0xFFFE; },
+    std::u16string(u"\0\xDC00\uFFFF", 3), u"\uD7FF\uE000\u0001"};
+
+// The run of length units made of misses, hits at the given positions.
+template <class Test>
+std::u16string runOf(const Needle<Test> &needle, std::size_t length, std::initializer_list<std::size_t> hitsAt) {
+  std::u16string run(length, u'a');
+  for (std::size_t i = 0; i < length; ++i) run[i] = needle.misses[i % needle.misses.size()];
+  std::size_t k = 0;
+  for (std::size_t at : hitsAt)
+    if (at < length) run[at] = needle.hits[k++ % needle.hits.size()];
+  return run;
+}
+
+// ---- Terminated scans ---------------------------------------------------------------
+
+// The string ends gap units before the guard page (so its start takes every
+// alignment as gap goes through 0..7), and the gap holds a unit the test picks.
+template <class Test> void checkTerminated(const Needle<Test> &needle) {
+  GuardedPage page;
+  Mismatches bad(std::string("findTerminated, ") + needle.name);
+  for (std::size_t length = 0; length <= kLongest; ++length) {
+    for (std::size_t at = 0; at <= length; ++at) {
+      std::u16string text = runOf(needle, length, {at});
+      text.push_back(0);
+      const std::size_t expected = referenceTerminated(text, needle.picked);
+      for (std::size_t gap = 0; gap < kAlignments; ++gap) {
+        const lxuCodeUnit *s = page.place(text, gap, needle.hits[0]);
+        const std::size_t got = static_cast<std::size_t>(scan::findTerminated(s, needle.test) - s);
+        const std::size_t plain = static_cast<std::size_t>(scan::scalar::findTerminated(s, needle.test) - s);
+        if (got != expected || plain != expected)
+          bad.add("length " + std::to_string(length) + " alignment " + std::to_string(alignmentOf(s)) + " hit at " +
+                  std::to_string(at) + ": " + std::to_string(got) + " (plain " + std::to_string(plain) +
+                  "), expected " + std::to_string(expected));
+      }
+    }
+  }
+  EXPECT_TRUE(bad.none());
+}
+
+TEST(Scan, FindZeroAtEveryLengthAndAlignment) {
+  GuardedPage page;
+  Mismatches bad("findZero");
+  for (std::size_t length = 0; length <= kLongest; ++length) {
+    for (std::size_t gap = 0; gap < kAlignments; ++gap) {
+      std::u16string text(length, u'\u0416');
+      text.push_back(0);
+      const lxuCodeUnit *s = page.place(text, gap, 0);
+      if (scan::findZero(s) != s + length || scan::scalar::findTerminated(s, scan::NoUnit{}) != s + length)
+        bad.add("length " + std::to_string(length) + " alignment " + std::to_string(alignmentOf(s)));
+    }
+  }
+  EXPECT_TRUE(bad.none());
+}
+
+TEST(Scan, FindTerminatedAtEveryLengthAlignmentAndPosition) {
+  checkTerminated(kOne);
+  checkTerminated(kEither);
+  checkTerminated(kSurrogate);
+  checkTerminated(kSurrogateOrAbove);
+}
+
+// ---- Counted scans ----------------------------------------------------------------
+
+// The run's last unit is gap units before the guard page; the units just before
+// the run and those of the gap are ones the test picks, so only lanes of the run
+// may count. Two hits, so that the first and the last differ.
+template <class Test> void checkCounted(const Needle<Test> &needle) {
+  GuardedPage page;
+  Mismatches bad(std::string("findInRange and findLastInRange, ") + needle.name);
+  for (std::size_t length = 0; length <= kLongest; ++length) {
+    for (std::size_t at = 0; at <= length; ++at) {
+      const std::size_t later = at + (length - at) / 2;
+      const std::u16string run = runOf(needle, length, {at, later});
+      const std::size_t first = referenceFirst(run.data(), length, needle.picked);
+      const std::size_t last = referenceLast(run.data(), length, needle.picked);
+      for (std::size_t gap = 0; gap < kAlignments; ++gap) {
+        lxuCodeUnit *s = page.place(run, gap, needle.hits[0]);
+        for (std::size_t i = 1; i <= kAlignments; ++i) s[-static_cast<std::ptrdiff_t>(i)] = needle.hits[0];
+        const std::size_t got[] = {scan::findInRange(s, length, needle.test),
+                                   scan::scalar::findInRange(s, length, needle.test),
+                                   scan::findLastInRange(s, length, needle.test),
+                                   scan::scalar::findLastInRange(s, length, needle.test)};
+        if (got[0] != first || got[1] != first || got[2] != last || got[3] != last)
+          bad.add("length " + std::to_string(length) + " alignment " + std::to_string(alignmentOf(s)) + " hits at " +
+                  std::to_string(at) + ", " + std::to_string(later) + ": first " + std::to_string(got[0]) + "/" +
+                  std::to_string(got[1]) + " (expected " + std::to_string(first) + "), last " +
+                  std::to_string(got[2]) + "/" + std::to_string(got[3]) + " (expected " + std::to_string(last) +
+                  ")");
+      }
+    }
+  }
+  EXPECT_TRUE(bad.none());
+}
+
+TEST(Scan, CountedScansAtEveryLengthAlignmentAndPosition) {
+  checkCounted(kOne);
+  checkCounted(kEither);
+  checkCounted(kSurrogate);
+  checkCounted(kSurrogateOrAbove);
+  checkCounted(kOrZero);
+}
+
+// ---- Two runs ------------------------------------------------------------------------
+
+// Both runs end against their own guard pages, each at every alignment, so that
+// the pair is sometimes at the same offset in its blocks and mostly not. What
+// decides at each position, by turns: a difference either way, both strings
+// ending there, one of them ending there. The units past the count differ.
+TEST(Scan, FirstDifferenceAtEveryLengthAlignmentsAndPosition) {
+  GuardedPage pageA;
+  GuardedPage pageB;
+  Mismatches bad("firstDifference");
+  for (std::size_t length = 0; length <= kLongest; ++length) {
+    for (std::size_t at = 0; at <= length; ++at) {
+      std::u16string a(length, u'a');
+      for (std::size_t i = 0; i < length; ++i) a[i] = static_cast<char16_t>(0x41 + i % 26 + (i % 3) * 0x3F00);
+      std::u16string b = a;
+      if (at < length) {
+        switch (at % 4) {
+        case 0: b[at] = static_cast<char16_t>(a[at] + 1); break;
+        case 1: a[at] = b[at] = 0; break;
+        case 2: a[at] = 0; break;
+        default: b[at] = 0; break;
+        }
+      }
+      const std::size_t expected = referenceDifference(a.data(), b.data(), length);
+      for (std::size_t gapA = 0; gapA < kAlignments; ++gapA) {
+        const lxuCodeUnit *x = pageA.place(a, gapA, 0xAAAA);
+        for (std::size_t gapB = 0; gapB < kAlignments; ++gapB) {
+          const lxuCodeUnit *y = pageB.place(b, gapB, 0x5555);
+          const std::size_t got = scan::firstDifference(x, y, length);
+          const std::size_t plain = scan::scalar::firstDifference(x, y, length);
+          if (got != expected || plain != expected)
+            bad.add("length " + std::to_string(length) + " alignments " + std::to_string(alignmentOf(x)) + ", " +
+                    std::to_string(alignmentOf(y)) + " decided at " + std::to_string(at) + ": " +
+                    std::to_string(got) + " (plain " + std::to_string(plain) + "), expected " +
+                    std::to_string(expected));
+        }
+      }
+    }
+  }
+  EXPECT_TRUE(bad.none());
+}
+
+// ---- Copy -----------------------------------------------------------------------------
+
+constexpr lxuCodeUnit kUntouched = 0x5A5A;
+
+// The source ends with its zero unit against one guard page, the destination's
+// capacity ends against the other, so a read past the source's block or a write
+// past the capacity faults. Every capacity from 0 to two blocks past the length.
+TEST(Scan, CopyToZeroAtEveryLengthAlignmentAndCapacity) {
+  GuardedPage source;
+  GuardedPage destination;
+  Mismatches bad("copyToZero");
+  for (std::size_t length = 0; length <= kLongest; ++length) {
+    std::u16string text(length, u'a');
+    for (std::size_t i = 0; i < length; ++i) text[i] = static_cast<char16_t>(0xD7F0 + i % 0x30);
+    text.push_back(0);
+    for (std::size_t gap = 0; gap < kAlignments; ++gap) {
+      const lxuCodeUnit *src = source.place(text, gap, 0x1111);
+      for (std::size_t capacity = 0; capacity <= length + 2 * kAlignments; ++capacity) {
+        const std::size_t dstGap = (capacity + gap) % kAlignments;
+        for (auto copy : {&scan::copyToZero, &scan::scalar::copyToZero}) {
+          lxuCodeUnit *dst = destination.place(std::u16string(capacity, kUntouched), dstGap, kUntouched);
+          const std::size_t got = copy(dst, src, capacity);
+          const std::size_t expected = std::min(length, capacity);
+          bool right = got == expected;
+          for (std::size_t i = 0; i < capacity + dstGap; ++i)
+            right = right && dst[i] == (i < expected ? text[i] : kUntouched);
+          if (!right)
+            bad.add(std::string(copy == &scan::copyToZero ? "" : "plain, ") + "length " + std::to_string(length) +
+                    " alignments " + std::to_string(alignmentOf(src)) + ", " + std::to_string(alignmentOf(dst)) +
+                    " capacity " + std::to_string(capacity) + ": " + std::to_string(got) + " units");
+        }
+      }
+    }
+  }
+  EXPECT_TRUE(bad.none());
+}
+
+// ---- Random runs -----------------------------------------------------------------------
+
+// Runs over surrogates of both kinds, zeros, the units the tests pick and their
+// neighbours, placed anywhere in the page: every scan against its reference.
+TEST(Scan, RandomRunsMatchTheReferences) {
+  const char16_t alphabet[] = {u'a',   0,      0x0416, 0x0417, 0xD800, 0xDBFF, 0xDC00, 0xDFFF, 0xD7FF,
+                               0xE000, 0xFFFE, 0xFFFF, u'k',   u'K',   0x212A, 0x7F,   0x80};
+  std::mt19937 random(20240917);
+  GuardedPage pageA;
+  GuardedPage pageB;
+  GuardedPage pageC;
+  Mismatches bad("scans of random runs");
+  const auto note = [&](const char *what, const std::u16string &run) { bad.add(std::string(what) + ": " + hexUnits(run)); };
+  for (int round = 0; round < 20000; ++round) {
+    const std::size_t length = random() % 100;
+    std::u16string run(length, u'a');
+    for (char16_t &u : run) u = alphabet[random() % std::size(alphabet)];
+    const std::size_t gap = random() % 3 == 0 ? random() % kAlignments : random() % 600;
+    lxuCodeUnit *s = pageA.place(run, gap, alphabet[random() % std::size(alphabet)]);
+    // A terminated copy, for the scans that need the zero unit.
+    std::u16string terminated = run;
+    terminated.push_back(0);
+    const lxuCodeUnit *t = pageB.place(terminated, random() % kAlignments, 0xD800);
+
+    auto each = [&](const auto &needle) {
+      const std::size_t end = referenceTerminated(terminated, needle.picked);
+      if (static_cast<std::size_t>(scan::findTerminated(t, needle.test) - t) != end) note(needle.name, run);
+      if (scan::findInRange(s, length, needle.test) != referenceFirst(s, length, needle.picked) ||
+          scan::findLastInRange(s, length, needle.test) != referenceLast(s, length, needle.picked))
+        note(needle.name, run);
+    };
+    each(kOne);
+    each(kEither);
+    each(kSurrogate);
+    each(kSurrogateOrAbove);
+    each(kOrZero);
+
+    // The second run: the first with a few units changed, compared over any count
+    // within both.
+    std::u16string other = run;
+    for (int k = static_cast<int>(random() % 3); k > 0 && length > 0; --k)
+      other[random() % length] = alphabet[random() % std::size(alphabet)];
+    const lxuCodeUnit *o = pageC.place(other, random() % kAlignments, 0);
+    const std::size_t count = length == 0 ? 0 : random() % (length + 1);
+    if (scan::firstDifference(s, o, count) != referenceDifference(s, o, count)) note("firstDifference", run);
+
+    std::vector<lxuCodeUnit> dst(length + 1, kUntouched);
+    const std::size_t capacity = random() % (length + 2);
+    const std::size_t copied = scan::copyToZero(dst.data(), t, capacity);
+    const std::size_t expected = std::min(referenceTerminated(terminated, [](std::uint32_t) { return false; }), capacity);
+    bool right = copied == expected;
+    for (std::size_t i = 0; i < dst.size(); ++i) right = right && dst[i] == (i < expected ? run[i] : kUntouched);
+    if (!right) note("copyToZero", run);
+  }
+  EXPECT_TRUE(bad.none());
+}
+
+} // namespace
+} // namespace lxutest
