@@ -1,6 +1,7 @@
 // string/lxuCpStr.cpp: copies of UTF-16 strings that never split a surrogate
 // pair, the widening of an 8-bit string, and the copy of one text element.
 #include "char/lxuChar.h"
+#include "string/lxuScan.h"
 
 namespace {
 
@@ -10,15 +11,12 @@ namespace {
 
 } // namespace
 
-// One pass copies and finds the zero unit; the pair protection then looks at the
-// last copied slot only.
+// One pass copies and finds the zero unit, a block at a time; the pair
+// protection then looks at the last copied slot only.
 LXU_EXPORT uint32_t lxuCpStr(lxuContext *, lxuCodeUnit *dst, const lxuCodeUnit *src,
                              uint32_t capacity) noexcept {
   if (dst == nullptr || src == nullptr) return 0;
-  const lxuCodeUnit *in = src;
-  lxuCodeUnit *out = dst;
-  for (uint32_t room = capacity; room != 0 && *in != 0; --room) *out++ = *in++;
-  uint32_t copied = static_cast<uint32_t>(in - src);
+  uint32_t copied = static_cast<uint32_t>(lxu::scan::copyToZero(dst, src, capacity));
   if (copied > 0 && lxu::isHighSurrogate(dst[copied - 1])) {
     dst[--copied] = 0;
   } else if (copied < capacity) {

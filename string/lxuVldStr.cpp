@@ -1,18 +1,19 @@
 // string/lxuVldStr.cpp: validation of a UTF-16 string: no unpaired surrogate, no
 // U+FFFE or U+FFFF, and no combining mark at its start.
 #include "char/lxuChar.h"
+#include "string/lxuScan.h"
 
 namespace {
 
-[[nodiscard]] constexpr bool isNonCharacter(std::uint32_t unit) noexcept { return unit >= 0xFFFE; }
+inline constexpr lxu::scan::Unit kFirstNonCharacter = 0xFFFE;
 
-// A unit that is valid wherever it stands: U+0001..U+D7FF.
-[[nodiscard]] constexpr bool isPlain(std::uint32_t unit) noexcept { return unit - 1 < 0xD7FF; }
+[[nodiscard]] constexpr bool isNonCharacter(std::uint32_t unit) noexcept { return unit >= kFirstNonCharacter; }
 
 } // namespace
 
-// Runs of plain units (U+0001..U+D7FF) are skipped four at a time before a unit
-// needs the surrogate, noncharacter or combining-mark tests.
+// After the first character only surrogates and U+FFFE/U+FFFF can be invalid, so
+// the walk skips, a block at a time, to the next unit that is one of those or the
+// zero unit. Combining classes matter at the start alone.
 LXU_EXPORT const lxuCodeUnit *lxuVldStr(lxuContext *ctx, const lxuCodeUnit *str, uint32_t length) noexcept {
   if (str == nullptr) return nullptr; // nothing to point at; the caller owes a string
   if (length == 0) return str; // nothing may be read behind a zero length
@@ -28,21 +29,15 @@ LXU_EXPORT const lxuCodeUnit *lxuVldStr(lxuContext *ctx, const lxuCodeUnit *str,
   }
   if (lxu::combiningClassOf(lxu::charData(ctx), character) != 0) return str;
 
-  for (; i < length; ++i) {
-    // Four units of U+0001..U+D7FF, the common case, cost one length test. Each
-    // unit is read only once the one before it is known not to end the string.
-    while (length - i > 4 && isPlain(str[i]) && isPlain(str[i + 1]) && isPlain(str[i + 2]) &&
-           isPlain(str[i + 3]))
-      i += 4;
+  constexpr lxu::scan::OrZero<lxu::scan::SurrogateOrAbove> kNeedsTest{{kFirstNonCharacter}};
+  while (i < length) {
+    i += static_cast<uint32_t>(lxu::scan::findInRange(str + i, length - i, kNeedsTest));
+    if (i >= length) break;
     const uint32_t unit = str[i];
-    if (isPlain(unit)) continue;
     if (unit == 0) break;
-    if (lxu::isHighSurrogate(unit)) {
-      if (i + 1 >= length || !lxu::isLowSurrogate(str[i + 1])) return str + i;
-      ++i;
-    } else if (lxu::isLowSurrogate(unit) || isNonCharacter(unit)) {
-      return str + i;
-    }
+    if (!lxu::isHighSurrogate(unit)) return str + i; // a low surrogate or a non-character
+    if (i + 1 >= length || !lxu::isLowSurrogate(str[i + 1])) return str + i;
+    i += 2;
   }
   return nullptr;
 }

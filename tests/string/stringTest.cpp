@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "string/guardedPage.h"
 #include "support/reference.h"
 #include "support/testSupport.h"
 
@@ -318,6 +319,63 @@ TEST_F(StringPrimitives, VldStrOfEveryShortStringMatchesTheReference) {
                 std::to_string(expected));
     }
   });
+  EXPECT_TRUE(bad.none());
+}
+
+// ---- Against an unreadable page ----------------------------------------------------------
+
+// Strings of every length 0..300 at every alignment, ending against an unreadable
+// page, with one unit that decides placed at every position: a zero, a lone
+// surrogate of either kind, a non-character or a pair's low half alone. The rest
+// is letters and pairs. lxuStrLen and lxuVldStr read the string with its zero
+// unit, lxuVldStr also counted without one; lxuCpStr copies it into a
+// destination whose capacity ends against another such page.
+TEST_F(StringPrimitives, AgainstAnUnreadablePageMatchTheReferences) {
+  const std::u16string around = u"ab\u0416\U0001D11E\u00E9";
+  const char16_t deciding[] = {0, 0xD800, 0xDC00, 0xFFFE, 0xFFFF, 0xDD1E};
+  GuardedPage source;
+  GuardedPage destination;
+  Mismatches bad("string primitives against an unreadable page");
+  for (std::size_t length = 0; length <= 300; ++length) {
+    for (std::size_t at = 0; at <= length; ++at) {
+      std::u16string s(length, u'a');
+      for (std::size_t i = 0; i < length; ++i) s[i] = around[i % around.size()];
+      if (at < length) s[at] = deciding[at % std::size(deciding)];
+      std::u16string terminated = s;
+      terminated.push_back(0);
+      const std::size_t zeroAt = terminated.find(u'\0');
+      const long invalidToZero = referenceVldStr(terminated, LXU_LENGTH_TO_ZERO);
+      const long invalidCounted = referenceVldStr(s, static_cast<std::uint32_t>(length));
+      const std::size_t capacities[] = {zeroAt, zeroAt + 1, zeroAt == 0 ? 0 : zeroAt - 1, length / 2};
+      std::pair<std::uint32_t, std::u16string> copies[std::size(capacities)];
+      for (std::size_t k = 0; k < std::size(capacities); ++k)
+        copies[k] = referenceCpStr(terminated, static_cast<std::uint32_t>(capacities[k]));
+      for (std::size_t gap = 0; gap < 8; ++gap) {
+        const lxuCodeUnit *str = source.place(terminated, gap, 0xD800);
+        const auto label = [&] { return hexUnits(s) + " alignment " + std::to_string(alignmentOf(str)); };
+        if (lxuStrLen(ctx, str) != zeroAt) bad.add("lxuStrLen " + label());
+
+        const lxuCodeUnit *invalid = lxuVldStr(ctx, str, LXU_LENGTH_TO_ZERO);
+        if ((invalid == nullptr ? -1 : invalid - str) != invalidToZero)
+          bad.add("lxuVldStr to the zero unit " + label());
+        const lxuCodeUnit *counted = source.place(s, gap, 0xDC00);
+        const auto units = static_cast<std::uint32_t>(length);
+        invalid = lxuVldStr(ctx, counted, units);
+        if ((invalid == nullptr ? -1 : invalid - counted) != invalidCounted)
+          bad.add("lxuVldStr counted " + label());
+
+        str = source.place(terminated, gap, 0xD800);
+        for (std::size_t k = 0; k < std::size(capacities); ++k) {
+          const std::size_t capacity = capacities[k];
+          lxuCodeUnit *dst = destination.place(std::u16string(capacity, kGuard), (capacity + gap) % 8, kGuard);
+          const std::uint32_t copied = lxuCpStr(ctx, dst, str, static_cast<std::uint32_t>(capacity));
+          const auto &expected = copies[k];
+          if (copied != expected.first || std::u16string(dst, dst + capacity) != expected.second)
+            bad.add("lxuCpStr capacity " + std::to_string(capacity) + " " + label());
+        }
+      }
+    }
+  }
   EXPECT_TRUE(bad.none());
 }
 
