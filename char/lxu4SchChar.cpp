@@ -3,6 +3,7 @@
 // A BMP character is sought unit by unit, surrogate halves included; a
 // supplementary one only among surrogate pairs.
 #include "char/lxuChar.h"
+#include "string/lxuScan.h"
 
 namespace lxu {
 namespace {
@@ -12,48 +13,126 @@ namespace {
 // point, as the mappings return.
 class Matcher {
 public:
-  Matcher(const unsigned char *object, std::uint32_t sought, bool fold) noexcept
-      : object_(object), fold_(fold), sought_(fold ? lowerCaseOf(object, sought) : sought) {}
+  Matcher(const CaseData &data, std::uint32_t sought, bool fold) noexcept
+      : data_(data), fold_(fold), sought_(fold ? lowerCaseOf(data, sought) : sought) {}
 
   [[nodiscard]] bool matches(std::uint32_t candidate) const noexcept {
-    return (fold_ ? lowerCaseOf(object_, candidate) : toCodePoint(candidate)) == sought_;
+    return (fold_ ? lowerCaseOf(data_, candidate) : toCodePoint(candidate)) == sought_;
   }
 
 private:
-  const unsigned char *object_;
+  CaseData data_;
   bool fold_;
   std::uint32_t sought_;
 };
 
-[[nodiscard]] const lxuCodeUnit *searchForward(const lxuCodeUnit *str, const Matcher &matcher, bool pairs,
-                                               std::uint32_t occurrence) noexcept {
-  for (const lxuCodeUnit *p = str; *p != 0; ++p) {
-    std::uint32_t candidate = *p;
-    if (pairs) {
-      if (!isHighSurrogate(p[0]) || !isLowSurrogate(p[1])) continue;
-      candidate = joinPair(p[0], p[1]);
-    }
-    if (matcher.matches(candidate) && --occurrence == 0) return p;
-    if (pairs) ++p;
-  }
-  return nullptr;
+// Occurrences are counted in the search direction; each returns true when it
+// was the one sought.
+class Countdown {
+public:
+  explicit Countdown(std::uint32_t occurrence) noexcept : left_(occurrence) {}
+  [[nodiscard]] bool reached() noexcept { return --left_ == 0; }
+
+private:
+  std::uint32_t left_;
+};
+
+// Units below U+0080 change case only between A-Z and a-z, each the other's
+// mapping (the character search tests check this on the data object), so the
+// only units below it whose lower-case mapping is a given lower-case letter are
+// that letter and its upper-case partner. Every other candidate of a folded BMP
+// search is at or above U+0080.
+inline constexpr std::uint32_t kFoldBound = 0x80;
+
+// The units a folded BMP search stops at: the lower-case mapping of the sought
+// character, its upper-case partner and everything at or above U+0080; the
+// matcher then decides.
+[[nodiscard]] scan::EitherUnitOrAbove foldedCandidates(const CaseData &data, std::uint32_t sought) noexcept {
+  const std::uint32_t lower = lowerCaseOf(data, sought);
+  if (lower >= kFoldBound) return {kFoldBound, kFoldBound, kFoldBound};
+  const std::uint32_t upper = upperCaseOf(data, lower);
+  return {static_cast<scan::Unit>(lower), static_cast<scan::Unit>(upper < kFoldBound ? upper : lower), kFoldBound};
 }
 
-[[nodiscard]] const lxuCodeUnit *searchBackward(const lxuCodeUnit *str, const Matcher &matcher, bool pairs,
-                                                std::uint32_t occurrence) noexcept {
-  const lxuCodeUnit *p = str;
-  while (*p != 0) ++p;
-  // The walk starts at the terminator: in BMP mode a search for the zero
-  // character finds it first.
-  for (;;) {
-    if (!pairs) {
-      if (matcher.matches(*p) && --occurrence == 0) return p;
-    } else if (p > str && isLowSurrogate(p[0]) && isHighSurrogate(p[-1])) {
-      --p;
-      if (matcher.matches(joinPair(p[0], p[1])) && --occurrence == 0) return p;
+// BMP mode: every unit is a candidate, surrogate halves included; the scan skips
+// the units that candidates rules out.
+template <class Candidates>
+[[nodiscard]] const lxuCodeUnit *searchUnitsForward(const lxuCodeUnit *str, const Matcher &matcher,
+                                                    Candidates candidates, Countdown occurrence) noexcept {
+  for (const lxuCodeUnit *p = str;; ++p) {
+    p = scan::findTerminated(p, candidates);
+    if (*p == 0) return nullptr;
+    if (matcher.matches(*p) && occurrence.reached()) return p;
+  }
+}
+
+// The walk starts at the terminator: a search for the zero character finds it
+// first. The units before it hold no zero.
+template <class Candidates>
+[[nodiscard]] const lxuCodeUnit *searchUnitsBackward(const lxuCodeUnit *str, const Matcher &matcher,
+                                                     Candidates candidates, Countdown occurrence) noexcept {
+  const lxuCodeUnit *end = scan::findZero(str);
+  if (matcher.matches(0) && occurrence.reached()) return end;
+  for (std::size_t n = static_cast<std::size_t>(end - str);;) {
+    const std::size_t i = scan::findLastInRange(str, n, candidates);
+    if (i == n) return nullptr;
+    if (matcher.matches(str[i]) && occurrence.reached()) return str + i;
+    n = i;
+  }
+}
+
+// Exact supplementary mode: a match is the sought high surrogate followed by the
+// sought low one. Such a pair overlaps no other pair, so the pairs found this way
+// are the ones either walk forms.
+[[nodiscard]] const lxuCodeUnit *searchPairForward(const lxuCodeUnit *str, std::uint32_t packed,
+                                                   Countdown occurrence) noexcept {
+  const scan::OneUnit high{static_cast<scan::Unit>(packed >> 16)};
+  const auto low = static_cast<lxuCodeUnit>(packed);
+  for (const lxuCodeUnit *p = str;; ++p) {
+    p = scan::findTerminated(p, high);
+    if (*p == 0) return nullptr;
+    if (p[1] == low) {
+      if (occurrence.reached()) return p;
+      ++p;
     }
-    if (p == str) return nullptr;
-    --p;
+  }
+}
+
+[[nodiscard]] const lxuCodeUnit *searchPairBackward(const lxuCodeUnit *str, std::uint32_t packed,
+                                                    Countdown occurrence) noexcept {
+  const scan::OneUnit high{static_cast<scan::Unit>(packed >> 16)};
+  const auto low = static_cast<lxuCodeUnit>(packed);
+  // A high surrogate in the last unit has no low one after it within the string.
+  for (std::size_t n = static_cast<std::size_t>(scan::findZero(str) - str) - 1;;) {
+    const std::size_t i = scan::findLastInRange(str, n, high);
+    if (i == n) return nullptr;
+    if (str[i + 1] == low && occurrence.reached()) return str + i;
+    n = i;
+  }
+}
+
+// Folded supplementary mode: any pair may lower-case to the sought character, so
+// the walk stops at every surrogate and forms pairs as the plain walk does.
+[[nodiscard]] const lxuCodeUnit *searchFoldedPairsForward(const lxuCodeUnit *str, const Matcher &matcher,
+                                                          Countdown occurrence) noexcept {
+  for (const lxuCodeUnit *p = str;; ++p) {
+    p = scan::findTerminated(p, scan::Surrogate{});
+    if (*p == 0) return nullptr;
+    if (!isHighSurrogate(p[0]) || !isLowSurrogate(p[1])) continue;
+    if (matcher.matches(joinPair(p[0], p[1])) && occurrence.reached()) return p;
+    ++p;
+  }
+}
+
+[[nodiscard]] const lxuCodeUnit *searchFoldedPairsBackward(const lxuCodeUnit *str, const Matcher &matcher,
+                                                           Countdown occurrence) noexcept {
+  for (std::size_t n = static_cast<std::size_t>(scan::findZero(str) - str);;) {
+    const std::size_t i = scan::findLastInRange(str, n, scan::Surrogate{});
+    if (i == n) return nullptr;
+    n = i;
+    if (i == 0 || !isLowSurrogate(str[i]) || !isHighSurrogate(str[i - 1])) continue;
+    n = i - 1;
+    if (matcher.matches(joinPair(str[i - 1], str[i])) && occurrence.reached()) return str + i - 1;
   }
 }
 
@@ -66,9 +145,26 @@ LXU_EXPORT const lxuCodeUnit *lxu4SchChar(lxuContext *ctx, const lxuCodeUnit *st
                                           uint32_t occurrence, uint32_t flags) noexcept {
   if (occurrence == 0 || str == nullptr || str[0] == 0) return nullptr;
   const uint32_t sought = lxu::toCodePoint(ch);
-  const bool pairs = sought > 0xFFFF;
   const bool fold = (flags & LXU_SCH_NOCASE) != 0;
-  const lxu::Matcher matcher(fold ? lxu::charData(ctx) : nullptr, sought, fold);
-  return (flags & LXU_SCH_BACKWARD) ? lxu::searchBackward(str, matcher, pairs, occurrence)
-                                    : lxu::searchForward(str, matcher, pairs, occurrence);
+  const bool backward = (flags & LXU_SCH_BACKWARD) != 0;
+  const lxu::Countdown countdown(occurrence);
+  const lxu::CaseData data = fold ? lxu::caseDataOf(ctx) : lxu::CaseData{nullptr, nullptr};
+  const lxu::Matcher matcher(data, sought, fold);
+  if (sought <= 0xFFFF && fold) {
+    const lxu::scan::EitherUnitOrAbove candidates = lxu::foldedCandidates(data, sought);
+    return backward ? lxu::searchUnitsBackward(str, matcher, candidates, countdown)
+                    : lxu::searchUnitsForward(str, matcher, candidates, countdown);
+  }
+  if (sought <= 0xFFFF) {
+    const lxu::scan::OneUnit unit{static_cast<lxu::scan::Unit>(sought)};
+    return backward ? lxu::searchUnitsBackward(str, matcher, unit, countdown)
+                    : lxu::searchUnitsForward(str, matcher, unit, countdown);
+  }
+  if (fold)
+    return backward ? lxu::searchFoldedPairsBackward(str, matcher, countdown)
+                    : lxu::searchFoldedPairsForward(str, matcher, countdown);
+  // No pair has a code point above U+10FFFF.
+  if (sought > 0x10FFFF) return nullptr;
+  const uint32_t packed = lxu::codePointToPacked(sought);
+  return backward ? lxu::searchPairBackward(str, packed, countdown) : lxu::searchPairForward(str, packed, countdown);
 }

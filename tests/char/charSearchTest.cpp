@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "string/guardedPage.h"
 #include "support/reference.h"
 #include "support/testSupport.h"
 
@@ -139,6 +140,71 @@ TEST_F(CharSearch, RandomStringsMatchTheReference) {
               ": " + std::to_string(got) + ", expected " + std::to_string(expected));
   }
   EXPECT_TRUE(bad.none());
+}
+
+// Strings that end against an unreadable page, at every length 0..300 and every
+// alignment, with the sought character at every position and once more halfway
+// to the end, among units that come close: neighbours of the sought unit, its
+// other case, a pair sharing the sought high surrogate, lone halves.
+TEST_F(CharSearch, AgainstAnUnreadablePageMatchesTheReference) {
+  struct Sought {
+    std::uint32_t ch;
+    std::uint32_t flags;
+    std::u16string placed; // what is put at the sought positions
+    std::u16string around; // the units of the rest of the string, in turn
+  };
+  const Sought sought[] = {
+      {0x0416, 0, u"\u0416", u"\u0415\u0417a\u0436\xD801\xDC16"},
+      {0x0416, LXU_SCH_BACKWARD, u"\u0416", u"\u0415\u0417a\u0436\xD801\xDC16"},
+      {'K', LXU_SCH_NOCASE, u"k", u"jlJ\u00C5\u0416x"},
+      {'k', LXU_SCH_NOCASE | LXU_SCH_BACKWARD, u"\u212A", u"jlJ\u00C5\u0416x"},
+      {0x1F431, 0, u"\U0001F431", u"a\U0001F430\xDC31\xD83D" u"b"},
+      {0x1F431, LXU_SCH_BACKWARD, u"\U0001F431", u"a\U0001F430\xDC31\xD83D" u"b"},
+      {0x10400, LXU_SCH_NOCASE, u"\U00010428", u"a\U00010429\xDC28\xD801" u"b"},
+  };
+  GuardedPage page;
+  Mismatches bad("lxu4SchChar against an unreadable page");
+  for (const Sought &c : sought) {
+    for (std::size_t length = 0; length <= 300; ++length) {
+      for (std::size_t at = 0; at <= length; ++at) {
+        std::u16string s(length, u'a');
+        for (std::size_t i = 0; i < length; ++i) s[i] = c.around[i % c.around.size()];
+        for (std::size_t where : {at, at + (length - at) / 2})
+          for (std::size_t k = 0; k < c.placed.size() && where + k < length; ++k) s[where + k] = c.placed[k];
+        std::u16string terminated = s;
+        terminated.push_back(0);
+        const long expectedAt[] = {referenceSearch(s, c.ch, 1, c.flags), referenceSearch(s, c.ch, 2, c.flags)};
+        for (std::size_t gap = 0; gap < 8; ++gap) {
+          const lxuCodeUnit *str = page.place(terminated, gap, c.placed[0]);
+          for (std::uint32_t occurrence : {1u, 2u}) {
+            const lxuCodeUnit *found = lxu4SchChar(ctx, str, c.ch, occurrence, c.flags);
+            const long got = found == nullptr ? -1 : static_cast<long>(found - str);
+            const long expected = expectedAt[occurrence - 1];
+            if (got != expected)
+              bad.add(hexUnits(s) + " alignment " + std::to_string(alignmentOf(str)) + " " + hex(c.ch) +
+                      " occurrence " + std::to_string(occurrence) + " flags " + hex(c.flags) + ": " +
+                      std::to_string(got) + ", expected " + std::to_string(expected));
+          }
+        }
+      }
+    }
+  }
+  EXPECT_TRUE(bad.none());
+}
+
+// A folded BMP search skips every unit below U+0080 but the lower-case letter
+// sought and its upper-case partner. That holds only while no unit below U+0080
+// other than A-Z has a different lower-case mapping, and A-Z map to a-z and back:
+// checked here on the loaded object.
+TEST_F(CharSearch, UnitsBelow0080ChangeCaseOnlyBetweenAsciiLetters) {
+  for (std::uint32_t u = 0; u < 0x80; ++u) {
+    const std::uint32_t lower = lxu4CnvCase(ctx, u, LXU_CASE_LOWER);
+    const bool letter = u >= 'A' && u <= 'Z';
+    EXPECT_EQ(lower, letter ? u + 0x20 : u) << hex(u);
+    if (letter) {
+      EXPECT_EQ(lxu4CnvCase(ctx, lower, LXU_CASE_UPPER), u) << hex(u);
+    }
+  }
 }
 
 } // namespace
