@@ -2,20 +2,17 @@
 // exactly or through the lower-case mapping of each character, and of a UTF-16
 // string with an 8-bit string whose bytes are code points.
 #include "char/lxuChar.h"
+#include "string/lxuScan.h"
 
 namespace lxu {
 namespace {
 
+// The first position where the units differ or the first string ends decides:
+// a ended (0 - y), b ended (x - 0), or both ended together (equal).
 [[nodiscard]] std::int32_t compareExact(const lxuCodeUnit *a, const lxuCodeUnit *b, std::uint32_t count) noexcept {
-  for (std::uint32_t i = 0; i < count; ++i) {
-    const std::int32_t x = a[i];
-    const std::int32_t y = b[i];
-    // A zero unit decides like any other difference: a ended (0 - y), b ended
-    // (x - 0), or both ended together (equal).
-    if (x != y) return x - y;
-    if (x == 0) return 0;
-  }
-  return 0;
+  const std::size_t i = scan::firstDifference(a, b, count);
+  if (i >= count) return 0;
+  return static_cast<std::int32_t>(a[i]) - static_cast<std::int32_t>(b[i]);
 }
 
 // Compares lower-case mappings character by character. A surrogate pair is one

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "string/guardedPage.h"
 #include "support/reference.h"
 #include "support/testSupport.h"
 
@@ -137,6 +138,46 @@ TEST_F(BinaryCompare, RandomStringsMatchTheReference) {
       if (got != expected)
         bad.add(hexUnits(a) + " " + hexUnits(b) + " count " + std::to_string(count) + " option " + hex(option) +
                 ": " + std::to_string(got) + ", expected " + std::to_string(expected));
+    }
+  }
+  EXPECT_TRUE(bad.none());
+}
+
+// Exact mode on strings that end against unreadable pages, at every length
+// 0..300 and every pair of alignments (the same offset in their blocks or not),
+// decided at every position by turns by a difference either way, both strings
+// ending, or one ending. Counted strings have nothing readable past count; the
+// whole signed result is compared, not only its sign.
+TEST_F(BinaryCompare, ExactAgainstUnreadablePagesMatchesTheReference) {
+  GuardedPage pageA;
+  GuardedPage pageB;
+  Mismatches bad("lxuCmpBinStr exact against unreadable pages");
+  for (std::uint32_t length = 0; length <= 300; ++length) {
+    for (std::uint32_t at = 0; at <= length; ++at) {
+      std::u16string a(length, u'a');
+      for (std::uint32_t i = 0; i < length; ++i) a[i] = static_cast<char16_t>(0x41 + i % 26 + (i % 5) * 0x3300);
+      std::u16string b = a;
+      if (at < length) {
+        switch (at % 5) {
+        case 0: b[at] = static_cast<char16_t>(a[at] + 0x1234); break;
+        case 1: a[at] = static_cast<char16_t>(b[at] + 0x1234); break;
+        case 2: a[at] = b[at] = 0; break;
+        case 3: a[at] = 0; break;
+        default: b[at] = 0; break;
+        }
+      }
+      const std::int64_t expected = referenceExact(a, b, length);
+      for (std::size_t gapA = 0; gapA < 8; ++gapA) {
+        const lxuCodeUnit *x = pageA.place(a, gapA, 0x1111);
+        for (std::size_t gapB = 0; gapB < 8; ++gapB) {
+          const lxuCodeUnit *y = pageB.place(b, gapB, 0x2222);
+          const std::int32_t got = lxuCmpBinStr(ctx, x, y, length, 0);
+          if (got != expected)
+            bad.add(hexUnits(a) + " " + hexUnits(b) + " alignments " + std::to_string(alignmentOf(x)) + ", " +
+                    std::to_string(alignmentOf(y)) + ": " + std::to_string(got) + ", expected " +
+                    std::to_string(expected));
+        }
+      }
     }
   }
   EXPECT_TRUE(bad.none());
