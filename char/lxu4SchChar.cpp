@@ -54,31 +54,49 @@ inline constexpr std::uint32_t kFoldBound = 0x80;
   return {static_cast<scan::Unit>(lower), static_cast<scan::Unit>(upper < kFoldBound ? upper : lower), kFoldBound};
 }
 
-// BMP mode: every unit is a candidate, surrogate halves included; the scan skips
-// the units that candidates rules out.
-template <class Candidates>
-[[nodiscard]] const lxuCodeUnit *searchUnitsForward(const lxuCodeUnit *str, const Matcher &matcher,
-                                                    Candidates candidates, Countdown occurrence) noexcept {
+// BMP mode: every unit is a candidate, surrogate halves included. Exactly, the
+// scan finds the sought unit itself; folded, it visits the candidates in each
+// block, since most may be turned down.
+[[nodiscard]] const lxuCodeUnit *searchUnitForward(const lxuCodeUnit *str, scan::OneUnit unit,
+                                                   Countdown occurrence) noexcept {
   for (const lxuCodeUnit *p = str;; ++p) {
-    p = scan::findTerminated(p, candidates);
+    p = scan::findTerminated(p, unit);
     if (*p == 0) return nullptr;
-    if (matcher.matches(*p) && occurrence.reached()) return p;
+    if (occurrence.reached()) return p;
   }
+}
+
+[[nodiscard]] const lxuCodeUnit *searchFoldedUnitsForward(const lxuCodeUnit *str, const Matcher &matcher,
+                                                          scan::EitherUnitOrAbove candidates,
+                                                          Countdown occurrence) noexcept {
+  const lxuCodeUnit *p = scan::visitTerminated(
+      str, candidates, [&](const lxuCodeUnit *unit) { return matcher.matches(*unit) && occurrence.reached(); });
+  return *p == 0 ? nullptr : p;
 }
 
 // The walk starts at the terminator: a search for the zero character finds it
 // first. The units before it hold no zero.
-template <class Candidates>
-[[nodiscard]] const lxuCodeUnit *searchUnitsBackward(const lxuCodeUnit *str, const Matcher &matcher,
-                                                     Candidates candidates, Countdown occurrence) noexcept {
+[[nodiscard]] const lxuCodeUnit *searchUnitBackward(const lxuCodeUnit *str, scan::OneUnit unit,
+                                                    Countdown occurrence) noexcept {
   const lxuCodeUnit *end = scan::findZero(str);
-  if (matcher.matches(0) && occurrence.reached()) return end;
-  for (std::size_t n = static_cast<std::size_t>(end - str);;) {
-    const std::size_t i = scan::findLastInRange(str, n, candidates);
+  if (unit.unit == 0) return occurrence.reached() ? end : nullptr;
+  for (auto n = static_cast<std::size_t>(end - str);;) {
+    const std::size_t i = scan::findLastInRange(str, n, unit);
     if (i == n) return nullptr;
-    if (matcher.matches(str[i]) && occurrence.reached()) return str + i;
+    if (occurrence.reached()) return str + i;
     n = i;
   }
+}
+
+[[nodiscard]] const lxuCodeUnit *searchFoldedUnitsBackward(const lxuCodeUnit *str, const Matcher &matcher,
+                                                           scan::EitherUnitOrAbove candidates,
+                                                           Countdown occurrence) noexcept {
+  const lxuCodeUnit *end = scan::findZero(str);
+  if (matcher.matches(0) && occurrence.reached()) return end;
+  const auto n = static_cast<std::size_t>(end - str);
+  const std::size_t i = scan::visitBackward(
+      str, n, candidates, [&](std::size_t at) { return matcher.matches(str[at]) && occurrence.reached(); });
+  return i == n ? nullptr : str + i;
 }
 
 // Exact supplementary mode: a match is the sought high surrogate followed by the
@@ -91,18 +109,15 @@ template <class Candidates>
   for (const lxuCodeUnit *p = str;; ++p) {
     p = scan::findTerminated(p, high);
     if (*p == 0) return nullptr;
-    if (p[1] == low) {
-      if (occurrence.reached()) return p;
-      ++p;
-    }
+    if (p[1] == low && occurrence.reached()) return p;
   }
 }
 
+// A high surrogate in the last unit has no low one after it within the string.
 [[nodiscard]] const lxuCodeUnit *searchPairBackward(const lxuCodeUnit *str, std::uint32_t packed,
                                                     Countdown occurrence) noexcept {
   const scan::OneUnit high{static_cast<scan::Unit>(packed >> 16)};
   const auto low = static_cast<lxuCodeUnit>(packed);
-  // A high surrogate in the last unit has no low one after it within the string.
   for (std::size_t n = static_cast<std::size_t>(scan::findZero(str) - str) - 1;;) {
     const std::size_t i = scan::findLastInRange(str, n, high);
     if (i == n) return nullptr;
@@ -112,28 +127,29 @@ template <class Candidates>
 }
 
 // Folded supplementary mode: any pair may lower-case to the sought character, so
-// the walk stops at every surrogate and forms pairs as the plain walk does.
+// the walk stops at every surrogate and forms pairs as the plain walk does: a
+// pair's second half is no candidate of its own.
 [[nodiscard]] const lxuCodeUnit *searchFoldedPairsForward(const lxuCodeUnit *str, const Matcher &matcher,
                                                           Countdown occurrence) noexcept {
-  for (const lxuCodeUnit *p = str;; ++p) {
-    p = scan::findTerminated(p, scan::Surrogate{});
-    if (*p == 0) return nullptr;
-    if (!isHighSurrogate(p[0]) || !isLowSurrogate(p[1])) continue;
-    if (matcher.matches(joinPair(p[0], p[1])) && occurrence.reached()) return p;
-    ++p;
-  }
+  const lxuCodeUnit *taken = nullptr; // the low half of the last pair formed
+  const lxuCodeUnit *p = scan::visitTerminated(str, scan::Surrogate{}, [&](const lxuCodeUnit *at) {
+    if (at == taken || !isHighSurrogate(at[0]) || !isLowSurrogate(at[1])) return false;
+    taken = at + 1;
+    return matcher.matches(joinPair(at[0], at[1])) && occurrence.reached();
+  });
+  return *p == 0 ? nullptr : p;
 }
 
 [[nodiscard]] const lxuCodeUnit *searchFoldedPairsBackward(const lxuCodeUnit *str, const Matcher &matcher,
                                                            Countdown occurrence) noexcept {
-  for (std::size_t n = static_cast<std::size_t>(scan::findZero(str) - str);;) {
-    const std::size_t i = scan::findLastInRange(str, n, scan::Surrogate{});
-    if (i == n) return nullptr;
-    n = i;
-    if (i == 0 || !isLowSurrogate(str[i]) || !isHighSurrogate(str[i - 1])) continue;
-    n = i - 1;
-    if (matcher.matches(joinPair(str[i - 1], str[i])) && occurrence.reached()) return str + i - 1;
-  }
+  const auto n = static_cast<std::size_t>(scan::findZero(str) - str);
+  std::size_t taken = n; // the high half of the last pair formed
+  const std::size_t i = scan::visitBackward(str, n, scan::Surrogate{}, [&](std::size_t at) {
+    if (at == taken || at == 0 || !isLowSurrogate(str[at]) || !isHighSurrogate(str[at - 1])) return false;
+    taken = at - 1;
+    return matcher.matches(joinPair(str[at - 1], str[at])) && occurrence.reached();
+  });
+  return i == n ? nullptr : str + i - 1;
 }
 
 } // namespace
@@ -152,13 +168,12 @@ LXU_EXPORT const lxuCodeUnit *lxu4SchChar(lxuContext *ctx, const lxuCodeUnit *st
   const lxu::Matcher matcher(data, sought, fold);
   if (sought <= 0xFFFF && fold) {
     const lxu::scan::EitherUnitOrAbove candidates = lxu::foldedCandidates(data, sought);
-    return backward ? lxu::searchUnitsBackward(str, matcher, candidates, countdown)
-                    : lxu::searchUnitsForward(str, matcher, candidates, countdown);
+    return backward ? lxu::searchFoldedUnitsBackward(str, matcher, candidates, countdown)
+                    : lxu::searchFoldedUnitsForward(str, matcher, candidates, countdown);
   }
   if (sought <= 0xFFFF) {
     const lxu::scan::OneUnit unit{static_cast<lxu::scan::Unit>(sought)};
-    return backward ? lxu::searchUnitsBackward(str, matcher, unit, countdown)
-                    : lxu::searchUnitsForward(str, matcher, unit, countdown);
+    return backward ? lxu::searchUnitBackward(str, unit, countdown) : lxu::searchUnitForward(str, unit, countdown);
   }
   if (fold)
     return backward ? lxu::searchFoldedPairsBackward(str, matcher, countdown)

@@ -1,7 +1,8 @@
 // string/lxuScan.h: the scans every subsystem builds on, eight UTF-16 units at a
 // time: the first zero unit, the first (or last) unit that a lane test picks
-// (one unit, one of two, a surrogate, a unit at or above a bound), the first
-// difference of two runs, and a copy up to the zero unit.
+// (one unit, one of two, a surrogate, a unit at or above a bound) and a visit of
+// every such unit in either direction, the first difference of two runs, and a
+// copy up to the zero unit.
 //
 // Reads. A zero-terminated string is read in aligned 16-byte blocks, from the one
 // holding its first unit (the lanes before it masked) to the one holding its
@@ -111,6 +112,27 @@ template <class Test>
 [[nodiscard]] constexpr std::size_t findLastInRange(const Unit *s, std::size_t n, Test test) noexcept {
   for (std::size_t i = n; i > 0; --i)
     if (hit(test, s[i - 1])) return i - 1;
+  return n;
+}
+
+// Calls visit on each unit of s that test picks, in order, until visit returns
+// true or the zero unit comes; returns the unit where it stopped. visit is never
+// called on the zero unit.
+template <class Test, class Visit>
+[[nodiscard]] constexpr const Unit *visitTerminated(const Unit *s, Test test, Visit visit) noexcept {
+  for (;; ++s) {
+    if (*s == 0) return s;
+    if (hit(test, *s) && visit(s)) return s;
+  }
+}
+
+// Calls visit on the index of each of the n units of s that test picks, from the
+// last to the first, until visit returns true; returns that index, n when visit
+// never did.
+template <class Test, class Visit>
+[[nodiscard]] constexpr std::size_t visitBackward(const Unit *s, std::size_t n, Test test, Visit visit) noexcept {
+  for (std::size_t i = n; i > 0; --i)
+    if (hit(test, s[i - 1]) && visit(i - 1)) return i - 1;
   return n;
 }
 
@@ -283,6 +305,49 @@ template <class Test>
   }
 }
 
+// The picked lanes of each block are visited from its lane mask, so a unit that
+// visit turns down costs no new scan.
+template <class Test, class Visit>
+[[nodiscard]] inline const Unit *visitTerminated(const Unit *s, Test test, Visit visit) noexcept {
+  if (!unitAligned(s)) return scalar::visitTerminated(s, test, visit);
+  const OrZero<Test> stop{test};
+  const Unit *block = s - lanesBefore(s);
+  Mask m = mask(hits(stop, load(block))) & lanesFrom(lanesBefore(s));
+  for (;;) {
+    while (m != 0) {
+      const std::size_t lane = firstLane(m);
+      const Unit *p = block + lane;
+      if (*p == 0 || visit(p)) return p;
+      m &= ~lanesBelow(lane + 1);
+    }
+    block += kLanes;
+    m = mask(hits(stop, load(block)));
+  }
+}
+
+template <class Test, class Visit>
+[[nodiscard]] inline std::size_t visitBackward(const Unit *s, std::size_t n, Test test, Visit visit) noexcept {
+  if (n == 0) return 0;
+  if (!unitAligned(s)) return scalar::visitBackward(s, n, test, visit);
+  const std::size_t head = lanesBefore(s);
+  const Unit *block = s - head;
+  const std::uint64_t limit = std::uint64_t{n} + head;
+  std::uint64_t at = (limit - 1) & ~std::uint64_t{kLanes - 1};
+  Mask m = mask(hits(test, load(block + at))) & lanesBelow(static_cast<std::size_t>(limit - at));
+  for (;;) {
+    if (at == 0) m &= lanesFrom(head);
+    while (m != 0) {
+      const std::size_t lane = lastLane(m);
+      const auto i = static_cast<std::size_t>(at + lane - head);
+      if (visit(i)) return i;
+      m &= lanesBelow(lane);
+    }
+    if (at == 0) return n;
+    at -= kLanes;
+    m = mask(hits(test, load(block + at)));
+  }
+}
+
 // Lanes where the runs differ or a ends.
 [[nodiscard]] inline Mask stops(Block x, Block y) noexcept { return differences(x, y) | mask(zeroLanes(x)); }
 
@@ -392,6 +457,22 @@ template <class Test> [[nodiscard]] inline std::size_t findInRange(const Unit *s
 template <class Test>
 [[nodiscard]] inline std::size_t findLastInRange(const Unit *s, std::size_t n, Test test) noexcept {
   return active::findLastInRange(s, n, test);
+}
+
+// Calls visit on each unit of the zero-terminated s that test picks, in order,
+// until visit returns true or the zero unit comes; returns the unit where it
+// stopped. visit is never called on the zero unit.
+template <class Test, class Visit>
+[[nodiscard]] inline const Unit *visitTerminated(const Unit *s, Test test, Visit visit) noexcept {
+  return active::visitTerminated(s, test, visit);
+}
+
+// Calls visit on the index of each of the n units of s that test picks, from the
+// last to the first, until visit returns true; returns that index, n when visit
+// never did.
+template <class Test, class Visit>
+[[nodiscard]] inline std::size_t visitBackward(const Unit *s, std::size_t n, Test test, Visit visit) noexcept {
+  return active::visitBackward(s, n, test, visit);
 }
 
 // The first index below n at which a and b differ or both end (a zero unit in

@@ -161,6 +161,7 @@ TEST_F(CharSearch, AgainstAnUnreadablePageMatchesTheReference) {
       {0x1F431, 0, u"\U0001F431", u"a\U0001F430\xDC31\xD83D" u"b"},
       {0x1F431, LXU_SCH_BACKWARD, u"\U0001F431", u"a\U0001F430\xDC31\xD83D" u"b"},
       {0x10400, LXU_SCH_NOCASE, u"\U00010428", u"a\U00010429\xDC28\xD801" u"b"},
+      {0x10428, LXU_SCH_NOCASE | LXU_SCH_BACKWARD, u"\U00010400", u"a\U00010429\xDC28\xD801" u"b"},
   };
   GuardedPage page;
   Mismatches bad("lxu4SchChar against an unreadable page");

@@ -4,6 +4,7 @@
 // 0..300 and every alignment, against an unreadable page, with the unit that
 // decides at every position and units that would wrongly decide just past the
 // run; then seeded random runs of surrogates, zeros and sought units.
+#include <algorithm>
 #include <functional>
 #include <random>
 #include <string>
@@ -45,6 +46,14 @@ template <class U> std::size_t referenceLast(const U *s, std::size_t n, const Un
   for (std::size_t i = n; i-- > 0;)
     if (picked(s[i])) return i;
   return n;
+}
+
+// The indices of the picked units before the first zero unit, in order.
+std::vector<std::size_t> referencePicked(const std::u16string &text, const UnitTest &picked) {
+  std::vector<std::size_t> out;
+  for (std::size_t i = 0; i < text.size() && text[i] != 0; ++i)
+    if (picked(text[i])) out.push_back(i);
+  return out;
 }
 
 template <class U> std::size_t referenceDifference(const U *a, const U *b, std::size_t n) {
@@ -102,10 +111,20 @@ template <class Test> void checkTerminated(const Needle<Test> &needle) {
       std::u16string text = runOf(needle, length, {at});
       text.push_back(0);
       const std::size_t expected = referenceTerminated(text, needle.picked);
+      const std::vector<std::size_t> picked = referencePicked(text, needle.picked);
       for (std::size_t gap = 0; gap < kAlignments; ++gap) {
         const lxuCodeUnit *s = page.place(text, gap, needle.hits[0]);
         const std::size_t got = static_cast<std::size_t>(scan::findTerminated(s, needle.test) - s);
         const std::size_t plain = static_cast<std::size_t>(scan::scalar::findTerminated(s, needle.test) - s);
+        // Visiting every picked unit, turning each down, ends at the zero unit.
+        std::vector<std::size_t> visited;
+        const lxuCodeUnit *stop = scan::visitTerminated(s, needle.test, [&](const lxuCodeUnit *p) {
+          visited.push_back(static_cast<std::size_t>(p - s));
+          return false;
+        });
+        if (visited != picked || stop != s + length)
+          bad.add("visitTerminated, length " + std::to_string(length) + " alignment " +
+                  std::to_string(alignmentOf(s)) + " hit at " + std::to_string(at));
         if (got != expected || plain != expected)
           bad.add("length " + std::to_string(length) + " alignment " + std::to_string(alignmentOf(s)) + " hit at " +
                   std::to_string(at) + ": " + std::to_string(got) + " (plain " + std::to_string(plain) +
@@ -152,6 +171,9 @@ template <class Test> void checkCounted(const Needle<Test> &needle) {
       const std::u16string run = runOf(needle, length, {at, later});
       const std::size_t first = referenceFirst(run.data(), length, needle.picked);
       const std::size_t last = referenceLast(run.data(), length, needle.picked);
+      std::vector<std::size_t> pickedBackward;
+      for (std::size_t i = length; i-- > 0;)
+        if (needle.picked(run[i])) pickedBackward.push_back(i);
       for (std::size_t gap = 0; gap < kAlignments; ++gap) {
         lxuCodeUnit *s = page.place(run, gap, needle.hits[0]);
         for (std::size_t i = 1; i <= kAlignments; ++i) s[-static_cast<std::ptrdiff_t>(i)] = needle.hits[0];
@@ -159,6 +181,20 @@ template <class Test> void checkCounted(const Needle<Test> &needle) {
                                    scan::scalar::findInRange(s, length, needle.test),
                                    scan::findLastInRange(s, length, needle.test),
                                    scan::scalar::findLastInRange(s, length, needle.test)};
+        // Visiting backwards: every picked unit, last first; stopping at the
+        // second one visited returns its index.
+        std::vector<std::size_t> visited;
+        const std::size_t stop = scan::visitBackward(s, length, needle.test, [&](std::size_t i) {
+          visited.push_back(i);
+          return visited.size() == 2;
+        });
+        const std::size_t wantStop = pickedBackward.size() >= 2 ? pickedBackward[1] : length;
+        if (stop != wantStop ||
+            !std::equal(visited.begin(), visited.end(), pickedBackward.begin(),
+                        pickedBackward.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(2, pickedBackward.size()))) ||
+            visited.size() != std::min<std::size_t>(2, pickedBackward.size()))
+          bad.add("visitBackward, length " + std::to_string(length) + " alignment " + std::to_string(alignmentOf(s)) +
+                  " hits at " + std::to_string(at) + ", " + std::to_string(later));
         if (got[0] != first || got[1] != first || got[2] != last || got[3] != last)
           bad.add("length " + std::to_string(length) + " alignment " + std::to_string(alignmentOf(s)) + " hits at " +
                   std::to_string(at) + ", " + std::to_string(later) + ": first " + std::to_string(got[0]) + "/" +
