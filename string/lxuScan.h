@@ -1,8 +1,8 @@
 // string/lxuScan.h: the scans every subsystem builds on, eight UTF-16 units at a
 // time: the first zero unit, the first (or last) unit that a lane test picks
 // (one unit, one of two, a surrogate, a unit at or above a bound) and a visit of
-// every such unit in either direction, the first difference of two runs, and a
-// copy up to the zero unit.
+// every such unit in either direction, the first surrogate outside a pair, the
+// first difference of two runs, and a copy up to the zero unit.
 //
 // Reads. A zero-terminated string is read in aligned 16-byte blocks, from the one
 // holding its first unit (the lanes before it masked) to the one holding its
@@ -136,6 +136,25 @@ template <class Test, class Visit>
   return n;
 }
 
+// The index of the first of the n units of s that is a surrogate outside a pair,
+// or another unit that is zero or at or above bound; n when none. Pairs form
+// from s[0] on; a high surrogate that is the last of the n units has no pair.
+[[nodiscard]] constexpr std::size_t findUnpairedOrAbove(const Unit *s, std::size_t n, Unit bound) noexcept {
+  std::size_t i = 0;
+  while (i < n) {
+    const Unit u = s[i];
+    if (u >= 0xDC00 && u <= 0xDFFF) return i;
+    if (u >= 0xD800 && u <= 0xDBFF) {
+      if (i + 1 >= n || s[i + 1] < 0xDC00 || s[i + 1] > 0xDFFF) return i;
+      ++i;
+    } else if (u == 0 || u >= bound) {
+      return i;
+    }
+    ++i;
+  }
+  return n;
+}
+
 // The first index below n at which a and b differ or a holds a zero unit (so
 // both strings end there), n when there is none.
 [[nodiscard]] constexpr std::size_t firstDifference(const Unit *a, const Unit *b, std::size_t n) noexcept {
@@ -170,6 +189,7 @@ inline constexpr std::uintptr_t kPageBytes = 4096; // the smallest page of the s
 using Block = __m128i;
 using Mask = std::uint32_t;
 inline constexpr unsigned kLaneBits = 2;
+inline constexpr Mask kAllLanes = 0xFFFF;
 
 [[nodiscard]] inline Block load(const Unit *p) noexcept { return _mm_load_si128(reinterpret_cast<const __m128i *>(p)); }
 [[nodiscard]] inline Block loadUnaligned(const Unit *p) noexcept {
@@ -188,12 +208,15 @@ inline void storeUnaligned(Unit *p, Block b) noexcept { _mm_storeu_si128(reinter
   return _mm_cmpeq_epi16(_mm_subs_epu16(_mm_sub_epi16(x, splat(low)), splat(spanMinusOne)), _mm_setzero_si128());
 }
 [[nodiscard]] inline Mask mask(Block lanes) noexcept { return static_cast<Mask>(_mm_movemask_epi8(lanes)); }
+// Each lane less one, wrapping: the zero unit becomes 0xFFFF.
+[[nodiscard]] inline Block minusOne(Block x) noexcept { return _mm_sub_epi16(x, splat(1)); }
 // Lanes where a and b differ.
-[[nodiscard]] inline Mask differences(Block a, Block b) noexcept { return mask(equal(a, b)) ^ 0xFFFFu; }
+[[nodiscard]] inline Mask differences(Block a, Block b) noexcept { return mask(equal(a, b)) ^ kAllLanes; }
 #else
 using Block = uint16x8_t;
 using Mask = std::uint64_t;
 inline constexpr unsigned kLaneBits = 8;
+inline constexpr Mask kAllLanes = ~Mask{0};
 
 [[nodiscard]] inline Block load(const Unit *p) noexcept { return vld1q_u16(p); }
 [[nodiscard]] inline Block loadUnaligned(const Unit *p) noexcept { return vld1q_u16(p); }
@@ -207,6 +230,7 @@ inline void storeUnaligned(Unit *p, Block b) noexcept { vst1q_u16(p, b); }
 }
 // Each lane narrowed to one byte of a 64-bit word.
 [[nodiscard]] inline Mask mask(Block lanes) noexcept { return vget_lane_u64(vreinterpret_u64_u8(vmovn_u16(lanes)), 0); }
+[[nodiscard]] inline Block minusOne(Block x) noexcept { return vsubq_u16(x, splat(1)); }
 [[nodiscard]] inline Mask differences(Block a, Block b) noexcept { return mask(vmvnq_u16(equal(a, b))); }
 #endif
 
@@ -229,10 +253,10 @@ template <class Test> [[nodiscard]] inline Block hits(OrZero<Test> t, Block x) n
 
 // The lanes from lane `first` on, and the lanes below lane `end` (1..8).
 [[nodiscard]] constexpr Mask lanesFrom(std::size_t first) noexcept {
-  return static_cast<Mask>(~Mask{0} << (first * kLaneBits));
+  return static_cast<Mask>(kAllLanes << (first * kLaneBits)) & kAllLanes;
 }
 [[nodiscard]] constexpr Mask lanesBelow(std::size_t end) noexcept {
-  return end >= kLanes ? ~Mask{0} : static_cast<Mask>((Mask{1} << (end * kLaneBits)) - 1);
+  return end >= kLanes ? kAllLanes : static_cast<Mask>((Mask{1} << (end * kLaneBits)) - 1);
 }
 [[nodiscard]] constexpr std::size_t firstLane(Mask m) noexcept {
   return static_cast<std::size_t>(std::countr_zero(m)) / kLaneBits;
@@ -345,6 +369,59 @@ template <class Test, class Visit>
     if (at == 0) return n;
     at -= kLanes;
     m = mask(hits(test, load(block + at)));
+  }
+}
+
+// Pairs are read off a block's lane masks: a low surrogate is paired exactly
+// when the lane before it holds a high one, the first lane's partner being the
+// last lane of the block before (open); a high surrogate exactly when the lane
+// after it holds a low one, which for the last lane is decided by the next block,
+// or fails when the run ends there.
+struct PairVerdict {
+  bool previous; // the open high surrogate before the block is unpaired
+  Mask bad;      // otherwise the lanes that end the scan
+  Mask open;     // for the next block
+};
+
+[[nodiscard]] inline PairVerdict judgePairs(Block x, Mask inRun, Mask open, bool last, Unit bound) noexcept {
+  constexpr Mask kFirstLane = lanesBelow(1);
+  constexpr unsigned kLastLaneShift = (kLanes - 1) * kLaneBits;
+  const Mask high = mask(inRange(x, 0xD800, 0x3FF)) & inRun;
+  const Mask low = mask(inRange(x, 0xDC00, 0x3FF)) & inRun;
+  const Mask stop = mask(either(zeroLanes(x), atOrAbove(x, bound))) & inRun & ~(high | low);
+  if (open != 0 && (low & kFirstLane) == 0) return {true, 0, 0};
+  const Mask partnered = (static_cast<Mask>(high << kLaneBits) & kAllLanes) | open;
+  const Mask unpairedHigh = high & ~(low >> kLaneBits) & (last ? kAllLanes : lanesBelow(kLanes - 1));
+  return {false, stop | (low & ~partnered) | unpairedHigh, (high >> kLastLaneShift) & kFirstLane};
+}
+
+// Most blocks hold only units in U+0001..U+D7FF, which one compare rules out
+// (x - 1 below 0xD7FF); any other block is judged lane by lane, so a bound above
+// U+D7FF costs nothing extra.
+[[nodiscard]] inline std::size_t findUnpairedOrAbove(const Unit *s, std::size_t n, Unit bound) noexcept {
+  if (n == 0) return 0;
+  if (!unitAligned(s)) return scalar::findUnpairedOrAbove(s, n, bound);
+  const std::size_t head = lanesBefore(s);
+  const Unit *block = s - head;
+  const std::uint64_t limit = std::uint64_t{n} + head;
+  const auto plainBelow = static_cast<Unit>(bound == 0 ? 0 : bound < 0xD800 ? bound - 1 : 0xD7FF);
+  std::uint64_t at = 0;
+  Mask inRun = lanesFrom(head);
+  Mask open = 0;
+  for (;; at += kLanes, inRun = kAllLanes) {
+    const bool last = limit - at <= kLanes;
+    if (last) inRun &= lanesBelow(static_cast<std::size_t>(limit - at));
+    const Block x = load(block + at);
+    const Mask looked = mask(atOrAbove(minusOne(x), plainBelow)) & inRun;
+    if (looked == 0 && open == 0) {
+      if (last) return n;
+      continue;
+    }
+    const PairVerdict verdict = judgePairs(x, inRun, open, last, bound);
+    if (verdict.previous) return static_cast<std::size_t>(at - head) - 1;
+    if (verdict.bad != 0) return static_cast<std::size_t>(at + firstLane(verdict.bad) - head);
+    if (last) return n;
+    open = verdict.open;
   }
 }
 
@@ -473,6 +550,13 @@ template <class Test, class Visit>
 template <class Test, class Visit>
 [[nodiscard]] inline std::size_t visitBackward(const Unit *s, std::size_t n, Test test, Visit visit) noexcept {
   return active::visitBackward(s, n, test, visit);
+}
+
+// The index of the first of the n units of s that is a surrogate outside a pair
+// (pairs formed from s[0] on; a high surrogate that is the last of the n units
+// has none), or another unit that is zero or at or above bound; n when none.
+[[nodiscard]] inline std::size_t findUnpairedOrAbove(const Unit *s, std::size_t n, Unit bound) noexcept {
+  return active::findUnpairedOrAbove(s, n, bound);
 }
 
 // The first index below n at which a and b differ or both end (a zero unit in

@@ -11,9 +11,10 @@ inline constexpr lxu::scan::Unit kFirstNonCharacter = 0xFFFE;
 
 } // namespace
 
-// After the first character only surrogates and U+FFFE/U+FFFF can be invalid, so
-// the walk skips, a block at a time, to the next unit that is one of those or the
-// zero unit. Combining classes matter at the start alone.
+// After the first character only unpaired surrogates and U+FFFE/U+FFFF are
+// invalid, so the scan skips, a block at a time, the runs of other units and
+// whole pairs up to the first such unit or the zero unit. Combining classes
+// matter at the start alone.
 LXU_EXPORT const lxuCodeUnit *lxuVldStr(lxuContext *ctx, const lxuCodeUnit *str, uint32_t length) noexcept {
   if (str == nullptr) return nullptr; // nothing to point at; the caller owes a string
   if (length == 0) return str; // nothing may be read behind a zero length
@@ -28,16 +29,9 @@ LXU_EXPORT const lxuCodeUnit *lxuVldStr(lxuContext *ctx, const lxuCodeUnit *str,
     i = 2;
   }
   if (lxu::combiningClassOf(lxu::charData(ctx), character) != 0) return str;
+  if (i >= length) return nullptr;
 
-  constexpr lxu::scan::OrZero<lxu::scan::SurrogateOrAbove> kNeedsTest{{kFirstNonCharacter}};
-  while (i < length) {
-    i += static_cast<uint32_t>(lxu::scan::findInRange(str + i, length - i, kNeedsTest));
-    if (i >= length) break;
-    const uint32_t unit = str[i];
-    if (unit == 0) break;
-    if (!lxu::isHighSurrogate(unit)) return str + i; // a low surrogate or a non-character
-    if (i + 1 >= length || !lxu::isLowSurrogate(str[i + 1])) return str + i;
-    i += 2;
-  }
-  return nullptr;
+  // The unit before str[i] is no open high surrogate, so pairs form from str[i] on.
+  i += static_cast<uint32_t>(lxu::scan::findUnpairedOrAbove(str + i, length - i, kFirstNonCharacter));
+  return i >= length || str[i] == 0 ? nullptr : str + i;
 }

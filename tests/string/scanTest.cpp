@@ -215,6 +215,58 @@ TEST(Scan, CountedScansAtEveryLengthAlignmentAndPosition) {
   checkCounted(kOrZero);
 }
 
+// ---- Pairs -------------------------------------------------------------------------
+
+// The first of the n units that is a surrogate outside a pair (pairs formed
+// left to right), or another unit that is zero or at or above bound; n when none.
+std::size_t referenceUnpaired(const std::u16string &run, std::size_t n, std::uint32_t bound) {
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::uint32_t u = run[i];
+    if (isLow(u)) return i;
+    if (isHigh(u)) {
+      if (i + 1 == n || !isLow(run[i + 1])) return i;
+      ++i;
+    } else if (u == 0 || u >= bound) {
+      return i;
+    }
+  }
+  return n;
+}
+
+// Runs of letters and pairs whose period (9) is prime to the block's 8 lanes, so
+// that pairs straddle every block boundary; the unit placed at each position in
+// turn is a zero, a non-character, a lone half of either kind, or a unit that
+// only some bounds pick. Units around the run are open high surrogates and low
+// halves, which must not pair with the run's ends.
+TEST(Scan, FindUnpairedOrAboveAtEveryLengthAlignmentAndPosition) {
+  const std::u16string period = u"a\U0001D11Eb\U00010400\U0010FFFF\u00E9";
+  const char16_t placed[] = {0, 0xFFFE, 0xFFFF, 0xD800, 0xDC00, 0xDBFF, 0xDFFF, 0xE000, 0x0301};
+  GuardedPage page;
+  Mismatches bad("findUnpairedOrAbove");
+  for (std::uint32_t bound : {0xFFFEu, 0xE000u, 0xDC00u, 0x0300u}) {
+    for (std::size_t length = 0; length <= kLongest; ++length) {
+      for (std::size_t at = 0; at <= length; ++at) {
+        std::u16string run(length, u'a');
+        for (std::size_t i = 0; i < length; ++i) run[i] = period[i % period.size()];
+        if (at < length) run[at] = placed[at % std::size(placed)];
+        const std::size_t expected = referenceUnpaired(run, length, bound);
+        for (std::size_t gap = 0; gap < kAlignments; ++gap) {
+          lxuCodeUnit *s = page.place(run, gap, 0xDC00);
+          s[-1] = 0xD800;
+          const auto unit = static_cast<scan::Unit>(bound);
+          const std::size_t got = scan::findUnpairedOrAbove(s, length, unit);
+          const std::size_t plain = scan::scalar::findUnpairedOrAbove(s, length, unit);
+          if (got != expected || plain != expected)
+            bad.add("bound " + hex(bound) + " length " + std::to_string(length) + " alignment " +
+                    std::to_string(alignmentOf(s)) + " placed at " + std::to_string(at) + ": " + std::to_string(got) +
+                    " (plain " + std::to_string(plain) + "), expected " + std::to_string(expected));
+        }
+      }
+    }
+  }
+  EXPECT_TRUE(bad.none());
+}
+
 // ---- Two runs ------------------------------------------------------------------------
 
 // Both runs end against their own guard pages, each at every alignment, so that
@@ -330,6 +382,12 @@ TEST(Scan, RandomRunsMatchTheReferences) {
     each(kSurrogate);
     each(kSurrogateOrAbove);
     each(kOrZero);
+
+    for (std::uint32_t bound : {0xFFFEu, 0xDC00u, 0x80u, 0u}) {
+      const std::size_t n = length == 0 ? 0 : random() % (length + 1);
+      if (scan::findUnpairedOrAbove(s, n, static_cast<scan::Unit>(bound)) != referenceUnpaired(run, n, bound))
+        note("findUnpairedOrAbove", run);
+    }
 
     // The second run: the first with a few units changed, compared over any count
     // within both.
