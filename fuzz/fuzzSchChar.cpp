@@ -64,15 +64,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   std::uint32_t flags = ((flagBits & 1) != 0 ? LXU_SCH_NOCASE : 0) | ((flagBits & 2) != 0 ? LXU_SCH_BACKWARD : 0);
   if ((flagBits & 4) != 0) flags |= word & ~(LXU_SCH_NOCASE | LXU_SCH_BACKWARD);
 
-  // The character: mostly one present in the string, so that matches are common.
+  // The character: mostly one present in the string, or a case partner of one,
+  // so that matches are common, also through units of another case (a folded
+  // search skips units by their case).
   std::uint32_t ch = word % 0x110000;
   const std::size_t n = units.size();
-  if (n > 0 && choice % 4 == 0) ch = units[word % n];
-  if (n > 1 && choice % 4 == 1) {
+  if (n > 0 && choice % 6 == 0) ch = units[word % n];
+  if (n > 1 && (choice % 6 == 1 || choice % 6 == 4)) {
     const std::size_t i = word % (n - 1);
     if (fuzz::isHigh(units[i]) && fuzz::isLow(units[i + 1])) ch = fuzz::codePoint(units[i], units[i + 1]);
+    if (choice % 6 == 4) ch = lxu4CnvCase(ctx, ch, (choice & 8) != 0 ? LXU_CASE_UPPER : LXU_CASE_LOWER);
   }
-  if (choice % 4 == 2) ch = word & 0xFFFF;
+  if (choice % 6 == 2) ch = word & 0xFFFF;
+  if (n > 0 && choice % 6 == 5)
+    ch = lxu4CnvCase(ctx, units[word % n], (choice & 8) != 0 ? LXU_CASE_UPPER : LXU_CASE_LOWER);
 
   const lxuCodeUnit *got = lxu4SchChar(ctx, s.data(), ch, occurrence, flags);
   const lxuCodeUnit *want = find(ctx, s.data(), ch, occurrence, flags);

@@ -15,9 +15,11 @@
 // run time), NEON on little-endian aarch64, plain loops everywhere else. Under
 // AddressSanitizer the plain loops run: reading a whole block past a string's
 // end is safe on every page but is exactly what the sanitizer reports, and the
-// plain loops let it check every unit that is really read. The plain loops are
-// always available in lxu::scan::scalar, so tests can hold the two paths side by
-// side. A pointer that is not 2-byte aligned cannot be split into lanes, so it
+// plain loops let it check every unit that is really read. (The scan fuzz target
+// alone defines LXU_SCAN_VECTOR_UNDER_SANITIZER to fuzz the vector paths: its
+// runs lie in mapped pages the sanitizer does not watch, against an unreadable
+// one.) The plain loops are always available in lxu::scan::scalar, so tests can
+// hold the two paths side by side. A pointer that is not 2-byte aligned cannot be split into lanes, so it
 // takes the plain loops too.
 //
 // Nothing here allocates or keeps state; the header needs the standard library
@@ -30,7 +32,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(LXU_SCAN_VECTOR_UNDER_SANITIZER)
+#elif defined(__SANITIZE_ADDRESS__)
 #define LXU_SCAN_SANITIZED 1
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
