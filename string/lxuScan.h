@@ -472,24 +472,34 @@ struct PairVerdict {
 
 // A block is stored once it is known to hold no zero unit and to fit in the
 // capacity. The first eight units go out by one unaligned load when that load
-// stays on src's page; the rest of the source is read in aligned blocks. The last
-// few units are stored as the eight that end them, rewriting units already
-// copied, so dst and src must not overlap.
-[[nodiscard]] inline std::size_t copyToZero(Unit *dst, const Unit *src, std::size_t capacity) noexcept {
-  if (!unitAligned(src) || !unitAligned(dst)) return scalar::copyToZero(dst, src, capacity);
-  std::size_t i = 0;
+// stays on src's page, or one by one up to src's first block boundary; the rest
+// of the source is read in aligned blocks. The last few units are stored as the
+// eight that end them, rewriting units already copied, so dst and src must not
+// overlap.
+struct CopyHead {
+  std::size_t copied;
+  bool done; // the copy ended in the head; copied is its length
+};
+
+[[nodiscard]] inline CopyHead copyHead(Unit *dst, const Unit *src, std::size_t capacity) noexcept {
   if (capacity >= kLanes && !nearPageEnd(src)) {
     const Block first = loadUnaligned(src);
     const Mask zeros = mask(zeroLanes(first));
-    if (zeros != 0) return scalar::copyToZero(dst, src, firstLane(zeros));
+    if (zeros != 0) return {scalar::copyToZero(dst, src, firstLane(zeros)), true};
     storeUnaligned(dst, first);
-    i = kLanes - lanesBefore(src);
-  } else {
-    for (; lanesBefore(src + i) != 0; ++i) {
-      if (i == capacity || src[i] == 0) return i;
-      dst[i] = src[i];
-    }
+    return {kLanes - lanesBefore(src), false};
   }
+  std::size_t i = 0;
+  for (; lanesBefore(src + i) != 0; ++i) {
+    if (i == capacity || src[i] == 0) return {i, true};
+    dst[i] = src[i];
+  }
+  return {i, false};
+}
+
+// The copy from unit i on, src + i being block-aligned and the units before it
+// copied and non-zero.
+[[nodiscard]] inline std::size_t copyBlocks(Unit *dst, const Unit *src, std::size_t capacity, std::size_t i) noexcept {
   for (;;) {
     if (i == capacity) return i;
     const Block next = load(src + i);
@@ -508,7 +518,85 @@ struct PairVerdict {
   }
 }
 
+[[nodiscard]] inline std::size_t copyToZero(Unit *dst, const Unit *src, std::size_t capacity) noexcept {
+  if (!unitAligned(src) || !unitAligned(dst)) return scalar::copyToZero(dst, src, capacity);
+  const CopyHead head = copyHead(dst, src, capacity);
+  return head.done ? head.copied : copyBlocks(dst, src, capacity, head.copied);
+}
+
 } // namespace vector
+
+#if defined(LXU_SCAN_SSE2) && defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define LXU_SCAN_AVX2 1
+
+// The copy with 32-byte blocks where the processor has AVX2, chosen at each call
+// from the processor model the compiler's runtime records at load. Only the copy
+// gains enough from the wider blocks to be worth it: it stores as much as it
+// reads. The loads stay within the aligned 32-byte block that holds the last unit
+// read, so they too never leave the string's page.
+namespace avx2 {
+
+[[nodiscard]] inline bool available() noexcept { return __builtin_cpu_supports("avx2"); }
+
+// The smallest capacity, in units, for which the wide copy is chosen.
+inline constexpr std::size_t kWorthUnits = 64;
+
+[[nodiscard]] __attribute__((target("avx2"))) inline __m256i load(const Unit *p) noexcept {
+  return _mm256_load_si256(reinterpret_cast<const __m256i *>(p));
+}
+[[nodiscard]] __attribute__((target("avx2"))) inline bool hasZero(__m256i y) noexcept {
+  const __m256i zeros = _mm256_cmpeq_epi16(y, _mm256_setzero_si256());
+  return !_mm256_testz_si256(zeros, zeros);
+}
+
+[[nodiscard]] __attribute__((target("avx2"))) inline std::size_t copyToZero(Unit *dst, const Unit *src,
+                                                                             std::size_t capacity) noexcept {
+  if (!vector::unitAligned(src) || !vector::unitAligned(dst)) return scalar::copyToZero(dst, src, capacity);
+  const vector::CopyHead head = vector::copyHead(dst, src, capacity);
+  if (head.done) return head.copied;
+  std::size_t i = head.copied;
+  constexpr std::size_t kWide = 16; // units in a 32-byte block
+  if ((vector::address(src + i) & 31) != 0 && capacity - i >= vector::kLanes) {
+    const vector::Block x = vector::load(src + i);
+    if (vector::mask(vector::zeroLanes(x)) != 0) return vector::copyBlocks(dst, src, capacity, i);
+    vector::storeUnaligned(dst + i, x);
+    i += vector::kLanes;
+  }
+  if ((vector::address(src + i) & 31) != 0) return vector::copyBlocks(dst, src, capacity, i);
+  const __m256i zero = _mm256_setzero_si256();
+  // Up to a 64-byte line, then two blocks of a line at a time: the second block
+  // is read before the first is known to go on, but it lies in the same line,
+  // so on the same page.
+  for (int step = 0; step < 1 && (vector::address(src + i) & 63) != 0 && capacity - i >= kWide; ++step) {
+    const __m256i y = load(src + i);
+    if (hasZero(y)) return vector::copyBlocks(dst, src, capacity, i);
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(dst + i), y);
+    i += kWide;
+  }
+  if ((vector::address(src + i) & 63) == 0) {
+    while (capacity - i >= 2 * kWide) {
+      const __m256i y = load(src + i);
+      const __m256i z = load(src + i + kWide);
+      const __m256i zeros = _mm256_or_si256(_mm256_cmpeq_epi16(y, zero), _mm256_cmpeq_epi16(z, zero));
+      if (!_mm256_testz_si256(zeros, zeros)) break;
+      _mm256_storeu_si256(reinterpret_cast<__m256i *>(dst + i), y);
+      _mm256_storeu_si256(reinterpret_cast<__m256i *>(dst + i + kWide), z);
+      i += 2 * kWide;
+    }
+    if (capacity - i >= kWide) {
+      const __m256i y = load(src + i);
+      if (!hasZero(y)) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(dst + i), y);
+        i += kWide;
+      }
+    }
+  }
+  return vector::copyBlocks(dst, src, capacity, i);
+}
+
+} // namespace avx2
+#endif
 
 namespace active = vector;
 #else
@@ -571,6 +659,10 @@ template <class Test, class Visit>
 // Copies the units of src before its zero unit into dst, at most capacity of
 // them, and returns how many; nothing else is written. dst and src do not overlap.
 [[nodiscard]] inline std::size_t copyToZero(Unit *dst, const Unit *src, std::size_t capacity) noexcept {
+#if defined(LXU_SCAN_AVX2)
+  // Short copies end before the wide blocks would start.
+  if (capacity >= avx2::kWorthUnits && avx2::available()) return avx2::copyToZero(dst, src, capacity);
+#endif
   return active::copyToZero(dst, src, capacity);
 }
 

@@ -313,10 +313,26 @@ TEST(Scan, FirstDifferenceAtEveryLengthAlignmentsAndPosition) {
 
 constexpr lxuCodeUnit kUntouched = 0x5A5A;
 
+// Every copy the build has: the one the library calls, the plain loop, and each
+// vector copy this processor can run.
+using CopyFunction = std::size_t (*)(lxuCodeUnit *, const lxuCodeUnit *, std::size_t) noexcept;
+std::vector<std::pair<CopyFunction, const char *>> copyPaths() {
+  std::vector<std::pair<CopyFunction, const char *>> paths = {{&scan::copyToZero, "selected"},
+                                                              {&scan::scalar::copyToZero, "plain"}};
+#if defined(LXU_SCAN_SSE2) || defined(LXU_SCAN_NEON)
+  paths.emplace_back(&scan::vector::copyToZero, "16-byte blocks");
+#endif
+#if defined(LXU_SCAN_AVX2)
+  if (scan::avx2::available()) paths.emplace_back(&scan::avx2::copyToZero, "32-byte blocks");
+#endif
+  return paths;
+}
+
 // The source ends with its zero unit against one guard page, the destination's
 // capacity ends against the other, so a read past the source's block or a write
 // past the capacity faults. Every capacity from 0 to two blocks past the length.
 TEST(Scan, CopyToZeroAtEveryLengthAlignmentAndCapacity) {
+  const auto paths = copyPaths();
   GuardedPage source;
   GuardedPage destination;
   Mismatches bad("copyToZero");
@@ -328,7 +344,7 @@ TEST(Scan, CopyToZeroAtEveryLengthAlignmentAndCapacity) {
       const lxuCodeUnit *src = source.place(text, gap, 0x1111);
       for (std::size_t capacity = 0; capacity <= length + 2 * kAlignments; ++capacity) {
         const std::size_t dstGap = (capacity + gap) % kAlignments;
-        for (auto copy : {&scan::copyToZero, &scan::scalar::copyToZero}) {
+        for (const auto &[copy, path] : paths) {
           lxuCodeUnit *dst = destination.place(std::u16string(capacity, kUntouched), dstGap, kUntouched);
           const std::size_t got = copy(dst, src, capacity);
           const std::size_t expected = std::min(length, capacity);
@@ -336,7 +352,7 @@ TEST(Scan, CopyToZeroAtEveryLengthAlignmentAndCapacity) {
           for (std::size_t i = 0; i < capacity + dstGap; ++i)
             right = right && dst[i] == (i < expected ? text[i] : kUntouched);
           if (!right)
-            bad.add(std::string(copy == &scan::copyToZero ? "" : "plain, ") + "length " + std::to_string(length) +
+            bad.add(std::string(path) + ", length " + std::to_string(length) +
                     " alignments " + std::to_string(alignmentOf(src)) + ", " + std::to_string(alignmentOf(dst)) +
                     " capacity " + std::to_string(capacity) + ": " + std::to_string(got) + " units");
         }
