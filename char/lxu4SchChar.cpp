@@ -75,12 +75,15 @@ inline constexpr std::uint32_t kFoldBound = 0x80;
 }
 
 // The walk starts at the terminator: a search for the zero character finds it
-// first. The units before it hold no zero.
+// first. The units before it hold no zero. One pass finds the terminator and the
+// last occurrence; earlier ones are sought backwards from there.
 [[nodiscard]] const lxuCodeUnit *searchUnitBackward(const lxuCodeUnit *str, scan::OneUnit unit,
                                                     Countdown occurrence) noexcept {
-  const lxuCodeUnit *end = scan::findZero(str);
-  if (unit.unit == 0) return occurrence.reached() ? end : nullptr;
-  for (auto n = static_cast<std::size_t>(end - str);;) {
+  const scan::LastBeforeZero found = scan::findLastTerminated(str, unit);
+  if (unit.unit == 0) return occurrence.reached() ? found.end : nullptr;
+  if (found.last == nullptr) return nullptr;
+  if (occurrence.reached()) return found.last;
+  for (auto n = static_cast<std::size_t>(found.last - str);;) {
     const std::size_t i = scan::findLastInRange(str, n, unit);
     if (i == n) return nullptr;
     if (occurrence.reached()) return str + i;
@@ -113,12 +116,16 @@ inline constexpr std::uint32_t kFoldBound = 0x80;
   }
 }
 
-// A high surrogate in the last unit has no low one after it within the string.
+// A high surrogate in the last unit has the terminator after it, which is no
+// low surrogate. The last candidate comes with the terminator, in one pass.
 [[nodiscard]] const lxuCodeUnit *searchPairBackward(const lxuCodeUnit *str, std::uint32_t packed,
                                                     Countdown occurrence) noexcept {
   const scan::OneUnit high{static_cast<scan::Unit>(packed >> 16)};
   const auto low = static_cast<lxuCodeUnit>(packed);
-  for (std::size_t n = static_cast<std::size_t>(scan::findZero(str) - str) - 1;;) {
+  const scan::LastBeforeZero found = scan::findLastTerminated(str, high);
+  if (found.last == nullptr) return nullptr;
+  if (found.last[1] == low && occurrence.reached()) return found.last;
+  for (auto n = static_cast<std::size_t>(found.last - str);;) {
     const std::size_t i = scan::findLastInRange(str, n, high);
     if (i == n) return nullptr;
     if (str[i + 1] == low && occurrence.reached()) return str + i;
@@ -152,34 +159,41 @@ inline constexpr std::uint32_t kFoldBound = 0x80;
   return i == n ? nullptr : str + i - 1;
 }
 
+// Folded searches compare lower-case mappings through the matcher.
+[[gnu::noinline]] [[nodiscard]] const lxuCodeUnit *searchFolded(const CaseData &data, const lxuCodeUnit *str,
+                                                                std::uint32_t sought, bool backward,
+                                                                Countdown occurrence) noexcept {
+  const Matcher matcher(data, sought, true);
+  if (sought <= 0xFFFF) {
+    const scan::EitherUnitOrAbove candidates = foldedCandidates(data, sought);
+    return backward ? searchFoldedUnitsBackward(str, matcher, candidates, occurrence)
+                    : searchFoldedUnitsForward(str, matcher, candidates, occurrence);
+  }
+  return backward ? searchFoldedPairsBackward(str, matcher, occurrence)
+                  : searchFoldedPairsForward(str, matcher, occurrence);
+}
+
 } // namespace
 } // namespace lxu
 
-// Case-insensitive search compares lower-case mappings, so only then is the
-// character data object read.
+// Exact searches need no character data; case-insensitive ones compare
+// lower-case mappings, so only they read the object (through the case index
+// when the NLS core built one).
 LXU_EXPORT const lxuCodeUnit *lxu4SchChar(lxuContext *ctx, const lxuCodeUnit *str, uint32_t ch,
                                           uint32_t occurrence, uint32_t flags) noexcept {
   if (occurrence == 0 || str == nullptr || str[0] == 0) return nullptr;
   const uint32_t sought = lxu::toCodePoint(ch);
-  const bool fold = (flags & LXU_SCH_NOCASE) != 0;
   const bool backward = (flags & LXU_SCH_BACKWARD) != 0;
   const lxu::Countdown countdown(occurrence);
-  const lxu::CaseData data = fold ? lxu::caseDataOf(ctx) : lxu::CaseData{nullptr, nullptr};
-  const lxu::Matcher matcher(data, sought, fold);
-  if (sought <= 0xFFFF && fold) {
-    const lxu::scan::EitherUnitOrAbove candidates = lxu::foldedCandidates(data, sought);
-    return backward ? lxu::searchFoldedUnitsBackward(str, matcher, candidates, countdown)
-                    : lxu::searchFoldedUnitsForward(str, matcher, candidates, countdown);
+  if ((flags & LXU_SCH_NOCASE) == 0) {
+    if (sought <= 0xFFFF) {
+      const lxu::scan::OneUnit unit{static_cast<lxu::scan::Unit>(sought)};
+      return backward ? lxu::searchUnitBackward(str, unit, countdown) : lxu::searchUnitForward(str, unit, countdown);
+    }
+    // No pair has a code point above U+10FFFF.
+    if (sought > 0x10FFFF) return nullptr;
+    const uint32_t packed = lxu::codePointToPacked(sought);
+    return backward ? lxu::searchPairBackward(str, packed, countdown) : lxu::searchPairForward(str, packed, countdown);
   }
-  if (sought <= 0xFFFF) {
-    const lxu::scan::OneUnit unit{static_cast<lxu::scan::Unit>(sought)};
-    return backward ? lxu::searchUnitBackward(str, unit, countdown) : lxu::searchUnitForward(str, unit, countdown);
-  }
-  if (fold)
-    return backward ? lxu::searchFoldedPairsBackward(str, matcher, countdown)
-                    : lxu::searchFoldedPairsForward(str, matcher, countdown);
-  // No pair has a code point above U+10FFFF.
-  if (sought > 0x10FFFF) return nullptr;
-  const uint32_t packed = lxu::codePointToPacked(sought);
-  return backward ? lxu::searchPairBackward(str, packed, countdown) : lxu::searchPairForward(str, packed, countdown);
+  return lxu::searchFolded(lxu::caseDataOf(ctx), str, sought, backward, countdown);
 }

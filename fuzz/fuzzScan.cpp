@@ -56,6 +56,9 @@ template <class Test> void checkScans(const char *name, const lxuCodeUnit *s, st
                                       Test test) {
   const lxuCodeUnit *end = scan::findTerminated(t, test);
   if (end != scan::scalar::findTerminated(t, test)) fuzz::fail("findTerminated(%s) differs", name);
+  const scan::LastBeforeZero last = scan::findLastTerminated(t, test);
+  const scan::LastBeforeZero lastPlain = scan::scalar::findLastTerminated(t, test);
+  if (last.last != lastPlain.last || last.end != lastPlain.end) fuzz::fail("findLastTerminated(%s) differs", name);
   if (scan::findInRange(s, n, test) != scan::scalar::findInRange(s, n, test))
     fuzz::fail("findInRange(%s) differs", name);
   if (scan::findLastInRange(s, n, test) != scan::scalar::findLastInRange(s, n, test))

@@ -93,6 +93,13 @@ template <class Test> [[nodiscard]] constexpr bool hit(OrZero<Test> t, Unit u) n
   return u == 0 || hit(t.test, u);
 }
 
+// What a backward search needs from one forward pass: the zero unit that ends a
+// string, and the last unit before it that a test picks (null when none).
+struct LastBeforeZero {
+  const Unit *last;
+  const Unit *end;
+};
+
 // ---- The plain loops ---------------------------------------------------------------
 
 namespace scalar {
@@ -101,6 +108,16 @@ namespace scalar {
 template <class Test> [[nodiscard]] constexpr const Unit *findTerminated(const Unit *s, Test test) noexcept {
   while (*s != 0 && !hit(test, *s)) ++s;
   return s;
+}
+
+// The zero unit that ends s, and the last unit before it that test picks (null
+// when none), found in one pass.
+template <class Test>
+[[nodiscard]] constexpr LastBeforeZero findLastTerminated(const Unit *s, Test test) noexcept {
+  const Unit *last = nullptr;
+  for (; *s != 0; ++s)
+    if (hit(test, *s)) last = s;
+  return {last, s};
 }
 
 // The index of the first of the n units of s that test picks, n when none.
@@ -289,6 +306,32 @@ template <class Test> [[nodiscard]] inline const Unit *findTerminated(const Unit
     m = mask(hits(stop, load(block)));
   }
   return block + firstLane(m);
+}
+
+// The picked lanes of the latest block that had any are kept until the block
+// with the zero unit, whose own picked lanes before the zero come first.
+template <class Test> [[nodiscard]] inline LastBeforeZero findLastTerminated(const Unit *s, Test test) noexcept {
+  if (!unitAligned(s)) return scalar::findLastTerminated(s, test);
+  const Unit *block = s - lanesBefore(s);
+  Mask inRun = lanesFrom(lanesBefore(s));
+  const Unit *lastBlock = nullptr;
+  Mask lastPicked = 0;
+  for (;; block += kLanes, inRun = kAllLanes) {
+    const Block x = load(block);
+    const Mask zeros = mask(zeroLanes(x)) & inRun;
+    const Mask picked = mask(hits(test, x)) & inRun;
+    if (zeros == 0) {
+      if (picked != 0) {
+        lastBlock = block;
+        lastPicked = picked;
+      }
+      continue;
+    }
+    const std::size_t zero = firstLane(zeros);
+    const Mask before = picked & lanesBelow(zero);
+    if (before != 0) return {block + lastLane(before), block + zero};
+    return {lastBlock == nullptr ? nullptr : lastBlock + lastLane(lastPicked), block + zero};
+  }
 }
 
 // Offsets count units from the start of the block holding s[0]; the run covers
@@ -614,6 +657,12 @@ template <class Test> [[nodiscard]] inline const Unit *findTerminated(const Unit
 
 // The zero unit that ends s.
 [[nodiscard]] inline const Unit *findZero(const Unit *s) noexcept { return findTerminated(s, NoUnit{}); }
+
+// The zero unit that ends s, and the last unit before it that test picks (null
+// when none), in one pass.
+template <class Test> [[nodiscard]] inline LastBeforeZero findLastTerminated(const Unit *s, Test test) noexcept {
+  return active::findLastTerminated(s, test);
+}
 
 // The index of the first of the n units of s that test picks, n when none. Wrap
 // the test in OrZero when a zero unit ends the run early.

@@ -125,6 +125,13 @@ template <class Test> void checkTerminated(const Needle<Test> &needle) {
         if (visited != picked || stop != s + length)
           bad.add("visitTerminated, length " + std::to_string(length) + " alignment " +
                   std::to_string(alignmentOf(s)) + " hit at " + std::to_string(at));
+        // The last picked unit before the zero, and the zero, in one pass.
+        const lxuCodeUnit *wantLast = picked.empty() ? nullptr : s + picked.back();
+        for (const scan::LastBeforeZero found :
+             {scan::findLastTerminated(s, needle.test), scan::scalar::findLastTerminated(s, needle.test)})
+          if (found.last != wantLast || found.end != s + length)
+            bad.add("findLastTerminated, length " + std::to_string(length) + " alignment " +
+                    std::to_string(alignmentOf(s)) + " hit at " + std::to_string(at));
         if (got != expected || plain != expected)
           bad.add("length " + std::to_string(length) + " alignment " + std::to_string(alignmentOf(s)) + " hit at " +
                   std::to_string(at) + ": " + std::to_string(got) + " (plain " + std::to_string(plain) +
