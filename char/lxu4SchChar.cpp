@@ -10,14 +10,17 @@ namespace {
 
 // Compares candidates with the sought character, through lower-case mappings when
 // folding. Candidates are BMP units or packed pairs; the sought value is a code
-// point, as the mappings return.
+// point, as the mappings return. The sought character is mapped once, through the
+// case index when there is one; candidates through the object's tables, whose
+// category test answers the common case (a letter that is no capital) at once.
+// Both give the same mapping.
 class Matcher {
 public:
   Matcher(const CaseData &data, std::uint32_t sought, bool fold) noexcept
       : data_(data), fold_(fold), sought_(fold ? lowerCaseOf(data, sought) : sought) {}
 
   [[nodiscard]] bool matches(std::uint32_t candidate) const noexcept {
-    return (fold_ ? lowerCaseOf(data_, candidate) : toCodePoint(candidate)) == sought_;
+    return (fold_ ? lowerCaseOf(data_.object, candidate) : toCodePoint(candidate)) == sought_;
   }
 
 private:
@@ -66,12 +69,26 @@ inline constexpr std::uint32_t kFoldBound = 0x80;
   }
 }
 
+// Where candidates are dense (text in a script above U+0080, where every unit is
+// one) a scan per candidate costs more than it skips, so after each scan the
+// walk goes on unit by unit until kDenseRun units in a row are ruled out.
+inline constexpr unsigned kDenseRun = 16;
+
 [[nodiscard]] const lxuCodeUnit *searchFoldedUnitsForward(const lxuCodeUnit *str, const Matcher &matcher,
                                                           scan::EitherUnitOrAbove candidates,
                                                           Countdown occurrence) noexcept {
-  const lxuCodeUnit *p = scan::visitTerminated(
-      str, candidates, [&](const lxuCodeUnit *unit) { return matcher.matches(*unit) && occurrence.reached(); });
-  return *p == 0 ? nullptr : p;
+  for (const lxuCodeUnit *p = str;;) {
+    p = scan::findTerminated(p, candidates);
+    for (unsigned ruledOut = 0; ruledOut < kDenseRun; ++p) {
+      if (*p == 0) return nullptr;
+      if (!scan::hit(candidates, *p)) {
+        ++ruledOut;
+        continue;
+      }
+      ruledOut = 0;
+      if (matcher.matches(*p) && occurrence.reached()) return p;
+    }
+  }
 }
 
 // The walk starts at the terminator: a search for the zero character finds it
@@ -96,10 +113,22 @@ inline constexpr std::uint32_t kFoldBound = 0x80;
                                                            Countdown occurrence) noexcept {
   const lxuCodeUnit *end = scan::findZero(str);
   if (matcher.matches(0) && occurrence.reached()) return end;
-  const auto n = static_cast<std::size_t>(end - str);
-  const std::size_t i = scan::visitBackward(
-      str, n, candidates, [&](std::size_t at) { return matcher.matches(str[at]) && occurrence.reached(); });
-  return i == n ? nullptr : str + i;
+  for (auto n = static_cast<std::size_t>(end - str);;) {
+    const std::size_t last = scan::findLastInRange(str, n, candidates);
+    if (last == n) return nullptr;
+    n = last;
+    // str[n] is a candidate; walk down from it while candidates are dense.
+    for (unsigned ruledOut = 0; ruledOut < kDenseRun; --n) {
+      if (!scan::hit(candidates, str[n])) {
+        ++ruledOut;
+      } else {
+        ruledOut = 0;
+        if (matcher.matches(str[n]) && occurrence.reached()) return str + n;
+      }
+      if (n == 0) return nullptr;
+    }
+    ++n; // the units below n are still to be searched
+  }
 }
 
 // Exact supplementary mode: a match is the sought high surrogate followed by the
