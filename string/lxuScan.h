@@ -12,15 +12,17 @@
 // load can cross into the next 4 KiB page; near a page end they step unit by unit.
 //
 // Paths. SSE2 on x86 (part of the x86-64 baseline, so nothing is dispatched at
-// run time), NEON on little-endian aarch64, plain loops everywhere else. Under
-// AddressSanitizer the plain loops run: reading a whole block past a string's
-// end is safe on every page but is exactly what the sanitizer reports, and the
-// plain loops let it check every unit that is really read. (The scan fuzz target
-// alone defines LXU_SCAN_VECTOR_UNDER_SANITIZER to fuzz the vector paths: its
-// runs lie in mapped pages the sanitizer does not watch, against an unreadable
-// one.) The plain loops are always available in lxu::scan::scalar, so tests can
-// hold the two paths side by side. A pointer that is not 2-byte aligned cannot be split into lanes, so it
-// takes the plain loops too.
+// run time), NEON on little-endian aarch64, plain loops everywhere else. Only
+// the copy, which gains most from wider blocks, also has an AVX2 path chosen at
+// each call (see namespace avx2). Under AddressSanitizer the plain loops run:
+// reading a whole block past a string's end is safe on every page but is exactly
+// what the sanitizer reports, and the plain loops let it check every unit that
+// is really read. (The scan fuzz target alone defines
+// LXU_SCAN_VECTOR_UNDER_SANITIZER to fuzz the vector paths: its runs lie in
+// mapped pages the sanitizer does not watch, against an unreadable one.) The
+// plain loops are always available in lxu::scan::scalar, so tests can hold the
+// paths side by side. A pointer that is not 2-byte aligned cannot be split into
+// lanes, so it takes the plain loops too.
 //
 // Nothing here allocates or keeps state; the header needs the standard library
 // and the compiler's intrinsics only.
