@@ -41,10 +41,10 @@ private:
 };
 
 // Units below U+0080 change case only between A-Z and a-z, each the other's
-// mapping (the character search tests check this on the data object), so the
-// only units below it whose lower-case mapping is a given lower-case letter are
-// that letter and its upper-case partner. Every other candidate of a folded BMP
-// search is at or above U+0080.
+// mapping (the data compiler and the NLS core's load check both hold objects to
+// it), so the only units below it whose lower-case mapping is a given lower-case
+// letter are that letter and its upper-case partner. Every other candidate of a
+// folded BMP search is at or above U+0080.
 inline constexpr std::uint32_t kFoldBound = 0x80;
 
 // The units a folded BMP search stops at: the lower-case mapping of the sought

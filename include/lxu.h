@@ -228,7 +228,8 @@ LXU_API uint32_t lxuStrLen(lxuContext *ctx, const lxuCodeUnit *str) LXU_NOTHROW;
 ** on a high surrogate: a high surrogate in the last copied slot (half of a pair
 ** cut by the capacity, or unpaired at the end of the source) is taken back and
 ** its slot zeroed. Otherwise a zero unit follows the copy when there is room for
-** it. Returns the units copied, the terminator not counted. */
+** it. Returns the units copied, the terminator not counted. dst and src must not
+** overlap. */
 LXU_API uint32_t lxuCpStr(lxuContext *ctx, lxuCodeUnit *dst, const lxuCodeUnit *src,
                           uint32_t capacity) LXU_NOTHROW;
 

@@ -50,6 +50,7 @@ private:
   [[nodiscard]] bool pairTable(const char *name, std::uint32_t offset, std::uint64_t entries) noexcept;
   [[nodiscard]] bool countedTable(const char *name, const cd::CountedPairs &pairs) noexcept;
   [[nodiscard]] bool boundedTable(const char *name, const cd::BoundedPairs &pairs) noexcept;
+  [[nodiscard]] bool asciiCase() noexcept;
   [[nodiscard]] bool decompositionArea() noexcept;
   [[nodiscard]] bool entryBlock(std::uint32_t block, std::uint32_t page) noexcept;
   [[nodiscard]] bool levelBlock(std::uint32_t block, int level, std::uint32_t prefix) noexcept;
@@ -118,7 +119,25 @@ bool Checker::characterData() noexcept {
   return valueTrie("property trie", cd::kPropertyTrie) && valueTrie("case trie", cd::kCaseTrie) &&
          countedTable("upper-case", cd::kUpperPairs) && countedTable("lower-case", cd::kLowerPairs) &&
          countedTable("title-case", cd::kTitlePairs) && boundedTable("combining-class", cd::kCombiningPairs) &&
-         boundedTable("numeric-value", cd::kNumericPairs) && decompositionArea();
+         boundedTable("numeric-value", cd::kNumericPairs) && asciiCase() && decompositionArea();
+}
+
+// Below U+0080 the case arrays change only A-Z and a-z, each into the other: the
+// case-insensitive character search lets every other unit there pass unexamined.
+bool Checker::asciiCase() noexcept {
+  for (std::uint32_t c = 0; c < 0x80; ++c) {
+    const bool upper = c >= 'A' && c <= 'Z';
+    const bool lower = c >= 'a' && c <= 'z';
+    const std::uint32_t expectedLower = upper ? c + 0x20 : c;
+    const std::uint32_t expectedUpper = lower ? c - 0x20 : c;
+    const std::uint32_t lowerOf = layout::load(image_, cd::kLowerLatin1, c);
+    const std::uint32_t upperOf = layout::load(image_, cd::kUpperLatin1, c);
+    if (lowerOf != expectedLower || upperOf != expectedUpper)
+      return fail("case arrays: U+%04X maps to lower U+%04X and upper U+%04X; below U+0080 only A-Z and a-z may "
+                  "change case",
+                  c, lowerOf, upperOf);
+  }
+  return true;
 }
 
 // A node that leads to a leaf: offset 0 (all zeros) or a whole leaf inside the trie.

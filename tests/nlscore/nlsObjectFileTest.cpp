@@ -180,6 +180,12 @@ const Case kCases[] = {
      },
      "composition trie: state 65520"},
 
+    // Case arrays: below U+0080 only A-Z and a-z change case.
+    {"DigitWithALowerCase", NLS_CHARSET_UTF16,
+     [](Image &i) { put<std::uint16_t>(i, cd::kLowerLatin1.offsetOf('1'), 'x'); }, "case arrays: U+0031"},
+    {"LetterWithAWideUpperCase", NLS_CHARSET_UTF16,
+     [](Image &i) { put<std::uint16_t>(i, cd::kUpperLatin1.offsetOf('i'), 0x130); }, "case arrays: U+0069"},
+
     // Byte-oriented character set.
     {"ByteTableLeafOutOfRange", kAsciiCharset,
      [](Image &i) { put<std::uint32_t>(i, dataOffset(i, cd::kFromUnicodeOffset) + 0x20 * cd::kNodeBytes, 0x10000); },

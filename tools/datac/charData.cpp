@@ -487,6 +487,12 @@ BuiltObject buildCharacterDataObject(const UnicodeData &ucd, const CharsetDefini
     store(image, cd::kCaseTrieLatin1, c, flags[c]);
     store(image, cd::kPropertiesLatin1, c, properties[c]);
     if (d.upper > 0xFFFF || d.lower > 0xFFFF) fail(codePointName(c) + ": Latin-1 case mapping beyond the BMP");
+    // The case-insensitive character search lets units below U+0080 other than
+    // A-Z and a-z pass unexamined, so only those may change case there.
+    const std::uint32_t upperOf = d.upper != 0 ? d.upper : c, lowerOf = d.lower != 0 ? d.lower : c;
+    const bool asciiLetter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    if (c < 0x80 && (upperOf >= 0x80 || lowerOf >= 0x80 || (!asciiLetter && (upperOf != c || lowerOf != c))))
+      fail(codePointName(c) + ": a case mapping below U+0080 other than between A-Z and a-z");
     store(image, cd::kUpperLatin1, c, d.upper != 0 ? d.upper : c);
     store(image, cd::kLowerLatin1, c, d.lower != 0 ? d.lower : c);
   }
