@@ -18,7 +18,7 @@ namespace {
 // Compares lower-case mappings character by character. A surrogate pair is one
 // character only when the other string has a pair at the same place; any other
 // surrogate unit compares by its raw value.
-[[nodiscard]] std::int32_t compareFolded(const unsigned char *object, const lxuCodeUnit *a, const lxuCodeUnit *b,
+[[nodiscard]] std::int32_t compareFolded(const CaseData &data, const lxuCodeUnit *a, const lxuCodeUnit *b,
                                          std::uint32_t count) noexcept {
   std::uint32_t n = count;
   while (n > 0) {
@@ -37,8 +37,8 @@ namespace {
       const std::uint32_t cx = pairs ? joinPair(x, a[1]) : x;
       const std::uint32_t cy = pairs ? joinPair(y, b[1]) : y;
       if (cx != cy) {
-        const std::uint32_t fx = lowerCaseOf(object, cx);
-        const std::uint32_t fy = lowerCaseOf(object, cy);
+        const std::uint32_t fx = lowerCaseOf(data, cx);
+        const std::uint32_t fy = lowerCaseOf(data, cy);
         if (fx != fy) return static_cast<std::int32_t>(fx - fy);
       }
     }
@@ -56,7 +56,7 @@ namespace {
 // The magnitude of the result is the difference of the units that decided.
 LXU_EXPORT int32_t lxuCmpBinStr(lxuContext *ctx, const lxuCodeUnit *a, const lxuCodeUnit *b, uint32_t count,
                                 uint32_t option) noexcept {
-  if (option == LXU_COL_NOCASE) return lxu::compareFolded(lxu::charData(ctx), a, b, count);
+  if (option == LXU_COL_NOCASE) return lxu::compareFolded(lxu::caseDataOf(ctx), a, b, count);
   return lxu::compareExact(a, b, count);
 }
 
