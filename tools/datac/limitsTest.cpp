@@ -174,6 +174,18 @@ TEST(DatacLimits, NoDecompositionBelowNoBreakSpace) {
   EXPECT_NE(error.find("U+009F: a decomposition below U+00A0"), std::string::npos) << error;
 }
 
+// The case-insensitive character search lets units below U+0080 other than A-Z
+// and a-z pass unexamined, so only those may change case there.
+TEST(DatacLimits, AsciiCaseOnlyBetweenLetters) {
+  const std::string letters = "0041;A;Lu;0;L;;;;;N;;;;0061;\n0061;a;Ll;0;L;;;;;N;;;0041;;0041\n";
+  EXPECT_EQ(buildError(letters), "");
+  const std::string digit = buildError("0031;ONE;Nd;0;EN;;1;1;1;N;;;;0078;\n" + letters);
+  EXPECT_NE(digit.find("U+0031: a case mapping below U+0080 other than between A-Z and a-z"), std::string::npos)
+      << digit;
+  const std::string wide = buildError("0069;i;Ll;0;L;;;;;N;;;0130;;0130\n0130;I DOT;Lu;0;L;;;;;N;;;;0069;\n");
+  EXPECT_NE(wide.find("U+0069: a case mapping below U+0080"), std::string::npos) << wide;
+}
+
 // ---- Definition files ------------------------------------------------------------------
 
 TEST(DatacLimits, DefinitionsNameWhatTheyLack) {
