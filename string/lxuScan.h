@@ -338,14 +338,14 @@ template <class Test> [[nodiscard]] inline LastBeforeZero findLastTerminated(con
 
 // Offsets count units from the start of the block holding s[0]; the run covers
 // offsets [head, limit). Every block read holds at least one unit of the run.
-template <class Test> [[nodiscard]] inline std::size_t findInRange(const Unit *s, std::size_t n, Test test) noexcept {
-  if (n == 0) return 0;
-  if (!unitAligned(s)) return scalar::findInRange(s, n, test);
-  const std::size_t head = lanesBefore(s);
-  const Unit *block = s - head;
+// The first set lane of the run of n units that starts head lanes into the first
+// block, as an offset in the run, or n when none is: blockMask(at) gives the mask
+// of the block at unit offset at. Only blocks that hold a unit of the run are asked.
+template <class BlockMask>
+[[nodiscard]] inline std::size_t firstInRun(std::size_t head, std::size_t n, BlockMask blockMask) noexcept {
   const std::uint64_t limit = std::uint64_t{n} + head;
   std::uint64_t at = 0;
-  Mask m = mask(hits(test, load(block))) & lanesFrom(head);
+  Mask m = blockMask(at) & lanesFrom(head);
   for (;;) {
     if (limit - at <= kLanes) {
       m &= lanesBelow(static_cast<std::size_t>(limit - at));
@@ -353,8 +353,16 @@ template <class Test> [[nodiscard]] inline std::size_t findInRange(const Unit *s
     }
     if (m != 0) return static_cast<std::size_t>(at + firstLane(m) - head);
     at += kLanes;
-    m = mask(hits(test, load(block + at)));
+    m = blockMask(at);
   }
+}
+
+template <class Test> [[nodiscard]] inline std::size_t findInRange(const Unit *s, std::size_t n, Test test) noexcept {
+  if (n == 0) return 0;
+  if (!unitAligned(s)) return scalar::findInRange(s, n, test);
+  const std::size_t head = lanesBefore(s);
+  const Unit *block = s - head;
+  return firstInRun(head, n, [block, test](std::uint64_t at) { return mask(hits(test, load(block + at))); });
 }
 
 template <class Test>
@@ -487,18 +495,9 @@ struct PairVerdict {
     const std::size_t head = lanesBefore(a);
     const Unit *blockA = a - head;
     const Unit *blockB = b - head;
-    const std::uint64_t limit = std::uint64_t{n} + head;
-    std::uint64_t at = 0;
-    Mask m = stops(load(blockA), load(blockB)) & lanesFrom(head);
-    for (;;) {
-      if (limit - at <= kLanes) {
-        m &= lanesBelow(static_cast<std::size_t>(limit - at));
-        return m != 0 ? static_cast<std::size_t>(at + firstLane(m) - head) : n;
-      }
-      if (m != 0) return static_cast<std::size_t>(at + firstLane(m) - head);
-      at += kLanes;
-      m = stops(load(blockA + at), load(blockB + at));
-    }
+    return firstInRun(head, n, [blockA, blockB](std::uint64_t at) {
+      return stops(load(blockA + at), load(blockB + at));
+    });
   }
   std::size_t i = 0;
   while (i < n) {
