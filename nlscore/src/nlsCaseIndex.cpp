@@ -1,8 +1,9 @@
 // nlscore/src/nlsCaseIndex.cpp: builds the case lookup index of a character data
-// object (layout/caseIndex.h) once it has passed the load check, then reads every
-// code point back through the index reader and compares it with the answer the
-// object's own tables give. An index that cannot be built or does not agree is
-// dropped, and lxu keeps to the pair searches: the index only ever saves time.
+// object (layout/caseIndex.h) once it has passed the load check, walking its pair
+// tables in key order, then reads every code point back through the index reader
+// and compares it with what the pair searches lxu would run give. An index that
+// cannot be built or does not agree is dropped, and lxu keeps to the pair
+// searches: the index only ever saves time.
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -50,9 +51,30 @@ private:
   std::uint32_t next_ = 0;
 };
 
+// A case pair table read through the binary search lxu runs without the index, so
+// that the index is checked against the search it replaces. Blocks with no key
+// are still told by the walk (the search would miss every key in them).
+class PairSearch {
+public:
+  explicit PairSearch(const cd::PairTable &table) noexcept : table_(table), walk_(table) {}
+
+  [[nodiscard]] std::uint32_t valueOf(std::uint32_t key) const noexcept {
+    std::uint32_t value = key;
+    (void)table_.find(key, value);
+    return value;
+  }
+  [[nodiscard]] bool noneIn(std::uint32_t first, std::uint32_t last) noexcept { return walk_.noneIn(first, last); }
+
+private:
+  cd::PairTable table_;
+  PairWalk walk_;
+};
+
 // The answers every map should give, one block of 256 code points at a time, in
-// ascending order: the pair tables' values, and the single-option mappings with
-// their Latin-1 arrays and category gates.
+// ascending order: the pair tables' values (read through Pairs, a PairWalk or a
+// PairSearch), and the single-option mappings with their Latin-1 arrays and
+// category gates.
+template <class Pairs>
 class Expected {
 public:
   explicit Expected(const unsigned char *object) noexcept
@@ -101,7 +123,7 @@ private:
   }
 
   const unsigned char *object_;
-  PairWalk upper_, lower_, title_;
+  Pairs upper_, lower_, title_;
 };
 
 // The distinct blocks of all maps, block 0 all zeros, each stored once.
@@ -170,9 +192,9 @@ private:
 };
 
 // Every code point of every map read back through the index reader, against the
-// answers of the tables.
+// answers of the pair searches (the build walked the tables instead).
 [[nodiscard]] bool agrees(const ci::CaseIndex &index, const unsigned char *object) noexcept {
-  Expected expected(object);
+  Expected<PairSearch> expected(object);
   Block deltas[ci::kMapCount];
   for (std::uint32_t b = 0; b < ci::kStageEntries; ++b) {
     const std::uint32_t first = b << 8;
@@ -197,7 +219,7 @@ const void *buildCaseIndex(const unsigned char *object) noexcept {
     std::free(stages);
     return nullptr;
   }
-  Expected expected(object);
+  Expected<PairWalk> expected(object);
   Block deltas[ci::kMapCount];
   for (std::uint32_t b = 0; b < ci::kStageEntries; ++b) {
     if (!expected.block(b << 8, deltas)) {
