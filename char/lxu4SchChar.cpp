@@ -17,14 +17,14 @@ namespace {
 class Matcher {
 public:
   Matcher(const CaseData &data, std::uint32_t sought, bool fold) noexcept
-      : data_(data), fold_(fold), sought_(fold ? lowerCaseOf(data, sought) : sought) {}
+      : object_(data.object), fold_(fold), sought_(fold ? lowerCaseOf(data, sought) : sought) {}
 
   [[nodiscard]] bool matches(std::uint32_t candidate) const noexcept {
-    return (fold_ ? lowerCaseOf(data_.object, candidate) : toCodePoint(candidate)) == sought_;
+    return (fold_ ? lowerCaseOf(object_, candidate) : toCodePoint(candidate)) == sought_;
   }
 
 private:
-  CaseData data_;
+  const unsigned char *object_;
   bool fold_;
   std::uint32_t sought_;
 };
@@ -57,21 +57,51 @@ inline constexpr std::uint32_t kFoldBound = 0x80;
   return {static_cast<scan::Unit>(lower), static_cast<scan::Unit>(upper < kFoldBound ? upper : lower), kFoldBound};
 }
 
-// BMP mode: every unit is a candidate, surrogate halves included. Exactly, the
-// scan finds the sought unit itself; folded, it visits the candidates in each
-// block, since most may be turned down.
-[[nodiscard]] const lxuCodeUnit *searchUnitForward(const lxuCodeUnit *str, scan::OneUnit unit,
-                                                   Countdown occurrence) noexcept {
+// Exact searches scan for one unit, the sought BMP unit or the high surrogate of
+// the sought pair, and admit each unit found by accept(p). Forward:
+template <class Accept>
+[[nodiscard]] const lxuCodeUnit *searchExactForward(const lxuCodeUnit *str, scan::OneUnit unit, Accept accept,
+                                                    Countdown occurrence) noexcept {
   for (const lxuCodeUnit *p = str;; ++p) {
     p = scan::findTerminated(p, unit);
     if (*p == 0) return nullptr;
-    if (occurrence.reached()) return p;
+    if (accept(p) && occurrence.reached()) return p;
   }
 }
 
-// Where candidates are dense (text in a script above U+0080, where every unit is
-// one) a scan per candidate costs more than it skips, so after each scan the
-// walk goes on unit by unit until kDenseRun units in a row are ruled out.
+// Backward: one pass finds the terminator and the last unit found; earlier ones
+// are sought backwards from there.
+template <class Accept>
+[[nodiscard]] const lxuCodeUnit *searchExactBackward(const lxuCodeUnit *str, const scan::LastBeforeZero &found,
+                                                     scan::OneUnit unit, Accept accept,
+                                                     Countdown occurrence) noexcept {
+  if (found.last == nullptr) return nullptr;
+  if (accept(found.last) && occurrence.reached()) return found.last;
+  for (auto n = static_cast<std::size_t>(found.last - str);;) {
+    const std::size_t i = scan::findLastInRange(str, n, unit);
+    if (i == n) return nullptr;
+    if (accept(str + i) && occurrence.reached()) return str + i;
+    n = i;
+  }
+}
+
+// BMP mode: every unit is a candidate, surrogate halves included. Exactly, the
+// scan finds the sought unit itself and every unit it finds is a match.
+constexpr auto kEveryUnit = [](const lxuCodeUnit *) { return true; };
+
+// The walk starts at the terminator: a search for the zero character finds it
+// first. The units before it hold no zero.
+[[nodiscard]] const lxuCodeUnit *searchUnitBackward(const lxuCodeUnit *str, scan::OneUnit unit,
+                                                    Countdown occurrence) noexcept {
+  const scan::LastBeforeZero found = scan::findLastTerminated(str, unit);
+  if (unit.unit == 0) return occurrence.reached() ? found.end : nullptr;
+  return searchExactBackward(str, found, unit, kEveryUnit, occurrence);
+}
+
+// Folded, the scan visits the candidates in each block, since most may be turned
+// down. Where candidates are dense (text in a script above U+0080, where every
+// unit is one) a scan per candidate costs more than it skips, so after each scan
+// the walk goes on unit by unit until kDenseRun units in a row are ruled out.
 inline constexpr unsigned kDenseRun = 16;
 
 [[nodiscard]] const lxuCodeUnit *searchFoldedUnitsForward(const lxuCodeUnit *str, const Matcher &matcher,
@@ -88,23 +118,6 @@ inline constexpr unsigned kDenseRun = 16;
       ruledOut = 0;
       if (matcher.matches(*p) && occurrence.reached()) return p;
     }
-  }
-}
-
-// The walk starts at the terminator: a search for the zero character finds it
-// first. The units before it hold no zero. One pass finds the terminator and the
-// last occurrence; earlier ones are sought backwards from there.
-[[nodiscard]] const lxuCodeUnit *searchUnitBackward(const lxuCodeUnit *str, scan::OneUnit unit,
-                                                    Countdown occurrence) noexcept {
-  const scan::LastBeforeZero found = scan::findLastTerminated(str, unit);
-  if (unit.unit == 0) return occurrence.reached() ? found.end : nullptr;
-  if (found.last == nullptr) return nullptr;
-  if (occurrence.reached()) return found.last;
-  for (auto n = static_cast<std::size_t>(found.last - str);;) {
-    const std::size_t i = scan::findLastInRange(str, n, unit);
-    if (i == n) return nullptr;
-    if (occurrence.reached()) return str + i;
-    n = i;
   }
 }
 
@@ -133,33 +146,15 @@ inline constexpr unsigned kDenseRun = 16;
 
 // Exact supplementary mode: a match is the sought high surrogate followed by the
 // sought low one. Such a pair overlaps no other pair, so the pairs found this way
-// are the ones either walk forms.
-[[nodiscard]] const lxuCodeUnit *searchPairForward(const lxuCodeUnit *str, std::uint32_t packed,
-                                                   Countdown occurrence) noexcept {
+// are the ones either walk forms. A high surrogate in the last unit has the
+// terminator after it, which is no low surrogate.
+[[nodiscard]] const lxuCodeUnit *searchPair(const lxuCodeUnit *str, std::uint32_t packed, bool backward,
+                                            Countdown occurrence) noexcept {
   const scan::OneUnit high{static_cast<scan::Unit>(packed >> 16)};
   const auto low = static_cast<lxuCodeUnit>(packed);
-  for (const lxuCodeUnit *p = str;; ++p) {
-    p = scan::findTerminated(p, high);
-    if (*p == 0) return nullptr;
-    if (p[1] == low && occurrence.reached()) return p;
-  }
-}
-
-// A high surrogate in the last unit has the terminator after it, which is no
-// low surrogate. The last candidate comes with the terminator, in one pass.
-[[nodiscard]] const lxuCodeUnit *searchPairBackward(const lxuCodeUnit *str, std::uint32_t packed,
-                                                    Countdown occurrence) noexcept {
-  const scan::OneUnit high{static_cast<scan::Unit>(packed >> 16)};
-  const auto low = static_cast<lxuCodeUnit>(packed);
-  const scan::LastBeforeZero found = scan::findLastTerminated(str, high);
-  if (found.last == nullptr) return nullptr;
-  if (found.last[1] == low && occurrence.reached()) return found.last;
-  for (auto n = static_cast<std::size_t>(found.last - str);;) {
-    const std::size_t i = scan::findLastInRange(str, n, high);
-    if (i == n) return nullptr;
-    if (str[i + 1] == low && occurrence.reached()) return str + i;
-    n = i;
-  }
+  const auto lowFollows = [low](const lxuCodeUnit *p) { return p[1] == low; };
+  if (!backward) return searchExactForward(str, high, lowFollows, occurrence);
+  return searchExactBackward(str, scan::findLastTerminated(str, high), high, lowFollows, occurrence);
 }
 
 // Folded supplementary mode: any pair may lower-case to the sought character, so
@@ -217,12 +212,12 @@ LXU_EXPORT const lxuCodeUnit *lxu4SchChar(lxuContext *ctx, const lxuCodeUnit *st
   if ((flags & LXU_SCH_NOCASE) == 0) {
     if (sought <= 0xFFFF) {
       const lxu::scan::OneUnit unit{static_cast<lxu::scan::Unit>(sought)};
-      return backward ? lxu::searchUnitBackward(str, unit, countdown) : lxu::searchUnitForward(str, unit, countdown);
+      return backward ? lxu::searchUnitBackward(str, unit, countdown)
+                      : lxu::searchExactForward(str, unit, lxu::kEveryUnit, countdown);
     }
     // No pair has a code point above U+10FFFF.
     if (sought > 0x10FFFF) return nullptr;
-    const uint32_t packed = lxu::codePointToPacked(sought);
-    return backward ? lxu::searchPairBackward(str, packed, countdown) : lxu::searchPairForward(str, packed, countdown);
+    return lxu::searchPair(str, lxu::codePointToPacked(sought), backward, countdown);
   }
   return lxu::searchFolded(lxu::caseDataOf(ctx), str, sought, backward, countdown);
 }
