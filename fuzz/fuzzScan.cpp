@@ -7,13 +7,11 @@
 // run's units.
 #define LXU_SCAN_VECTOR_UNDER_SANITIZER 1
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <vector>
 
 #include "fuzzSupport.h"
 #include "string/lxuScan.h"
+#include "tests/support/guardedPage.h"
 
 namespace {
 
@@ -23,32 +21,9 @@ namespace scan = lxu::scan;
 static_assert(scan::kVectorPath, "the scans fuzzed here must be the vector ones");
 #endif
 
-// A readable page followed by an unreadable one, mapped once for the run.
-class GuardedPage {
-public:
-  GuardedPage() : bytes_(static_cast<std::size_t>(sysconf(_SC_PAGESIZE))) {
-    void *map = mmap(nullptr, 2 * bytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (map == MAP_FAILED) std::abort();
-    base_ = static_cast<unsigned char *>(map);
-    if (mprotect(base_ + bytes_, bytes_, PROT_NONE) != 0) std::abort();
-  }
-  [[nodiscard]] std::size_t units() const { return bytes_ / sizeof(lxuCodeUnit); }
-  // Copies the units so that they end gap units before the unreadable page.
-  lxuCodeUnit *place(const std::vector<lxuCodeUnit> &v, std::size_t gap, lxuCodeUnit fill) {
-    lxuCodeUnit *end = reinterpret_cast<lxuCodeUnit *>(base_ + bytes_) - gap;
-    for (std::size_t i = 0; i < gap; ++i) end[i] = fill;
-    lxuCodeUnit *start = end - v.size();
-    for (std::size_t i = 0; i < v.size(); ++i) start[i] = v[i];
-    return start;
-  }
-
-private:
-  std::size_t bytes_;
-  unsigned char *base_;
-};
-
-GuardedPage &page(int which) {
-  static GuardedPage pages[3];
+// Readable pages followed by unreadable ones, mapped once for the run.
+lxutest::GuardedPage &page(int which) {
+  static lxutest::GuardedPage pages[3];
   return pages[which];
 }
 

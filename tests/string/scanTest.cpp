@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "string/guardedPage.h"
+#include "support/guardedPage.h"
 #include "string/lxuScan.h"
 #include "support/reference.h"
 #include "support/testSupport.h"

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "string/guardedPage.h"
+#include "support/guardedPage.h"
 #include "support/reference.h"
 #include "support/testSupport.h"
 

@@ -1,10 +1,10 @@
-// tests/string/guardedPage.h: a page of code units followed by one that cannot be
+// tests/support/guardedPage.h: a page of code units followed by one that cannot be
 // read or written, so that a string placed against its end faults on any access
 // past it. Block-wise scans may read past a string's end only inside the aligned
 // block that holds its last unit; one that reads further faults here, with or
 // without a sanitizer.
-#ifndef LXU_TESTS_STRING_GUARDED_PAGE_H
-#define LXU_TESTS_STRING_GUARDED_PAGE_H
+#ifndef LXU_TESTS_SUPPORT_GUARDED_PAGE_H
+#define LXU_TESTS_SUPPORT_GUARDED_PAGE_H
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -12,7 +12,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <string>
 
 #include "lxu.h"
 
@@ -35,9 +34,11 @@ public:
   // One past the last readable unit: the first unit of the guard page.
   [[nodiscard]] lxuCodeUnit *end() { return reinterpret_cast<lxuCodeUnit *>(base_ + pageBytes_); }
 
-  // Copies text so that it ends gapUnits before the guard page, fills the gap with
-  // gapFill, and returns where the text begins.
-  lxuCodeUnit *place(const std::u16string &text, std::size_t gapUnits = 0, lxuCodeUnit gapFill = 0) {
+  // Copies text (any sequence of units with size() and []) so that it ends
+  // gapUnits before the guard page, fills the gap with gapFill, and returns where
+  // the text begins.
+  template <class Units>
+  lxuCodeUnit *place(const Units &text, std::size_t gapUnits = 0, lxuCodeUnit gapFill = 0) {
     lxuCodeUnit *gap = end() - gapUnits;
     for (std::size_t i = 0; i < gapUnits; ++i) gap[i] = gapFill;
     lxuCodeUnit *start = gap - text.size();
@@ -57,4 +58,4 @@ private:
 
 } // namespace lxutest
 
-#endif // LXU_TESTS_STRING_GUARDED_PAGE_H
+#endif // LXU_TESTS_SUPPORT_GUARDED_PAGE_H
