@@ -74,9 +74,9 @@ bool decodeArgument(const Session& session, std::string_view what, std::string_v
 }
 
 lxuContext* openContext(const Session& session) {
-  const char* spec = session.languageSpec.empty() ? nullptr : session.languageSpec.c_str();
+  const char* languageName = session.languageSpec.empty() ? nullptr : session.languageSpec.c_str();
   std::string which;
-  if (spec != nullptr) {
+  if (languageName != nullptr) {
     which = "the language \"" + session.languageSpec + "\"";
   } else {
     const char* fromEnv = std::getenv(NLS_LANGUAGE_VARIABLE);
@@ -84,7 +84,7 @@ lxuContext* openContext(const Session& session) {
                 ? "the language \"" + std::string(fromEnv) + "\" (from " NLS_LANGUAGE_VARIABLE ")"
                 : std::string("the default language");
   }
-  lxuContext* ctx = lxuGetCtx(nullptr, nullptr, spec);
+  lxuContext* ctx = lxuGetCtx(nullptr, nullptr, languageName);
   if (ctx == nullptr) {
     // The NLS core words a language name it cannot resolve as "unknown language
     // '...'", "unknown territory '...'" or "unknown character set '...'"; any

@@ -71,8 +71,8 @@ while read -r name source optionBytes extras <&3; do
         ;;
       languages)
         # Language names that build, so that mutations start from the grammar.
-        for spec in AMERICAN_AMERICA.US7ASCII UNIVERSAL_WORLD.UTF-16 american.utf-16 _WORLD .US7ASCII; do
-          printf '%s' "$spec" > "$corpus/seed-$s"
+        for language in AMERICAN_AMERICA.US7ASCII UNIVERSAL_WORLD.UTF-16 american.utf-16 _WORLD .US7ASCII; do
+          printf '%s' "$language" > "$corpus/seed-$s"
           s=$((s + 1))
         done
         ;;

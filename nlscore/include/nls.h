@@ -122,13 +122,13 @@ NLS_API int32_t nlsInitEnv(nlsEnv *env, void *globalHandle, void *initArgument, 
 ** not initialised (nothing is changed then). */
 NLS_API int32_t nlsTermEnv(nlsEnv *env);
 
-/* Builds the language named by spec (LANGUAGE_TERRITORY.CHARSET; an omitted part
+/* Builds the language named by name (LANGUAGE_TERRITORY.CHARSET; an omitted part
 ** takes the language's default; names are case-insensitive) into handle, a block
-** of NLS_LANG_HANDLE_BYTES. specBytes is the length of spec, 0 for a
-** zero-terminated spec. When the character set is UTF-16 the handle gets
+** of NLS_LANG_HANDLE_BYTES. nameBytes is the length of name, 0 for a
+** zero-terminated name. When the character set is UTF-16 the handle gets
 ** NLS_HANDLE_UTF16 and the character data object is loaded into env.
 ** Returns handle, or null for an unknown name or a failed load. */
-NLS_API nlsLangHandle *nlsLangFromName(const char *spec, uint32_t specBytes,
+NLS_API nlsLangHandle *nlsLangFromName(const char *name, uint32_t nameBytes,
                                        nlsLangHandle *handle, uint32_t flags, nlsEnv *env);
 
 /* As nlsLangFromName, with the language name in the environment variable

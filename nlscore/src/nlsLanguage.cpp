@@ -151,10 +151,10 @@ using namespace nls;
 
 extern "C" {
 
-NLS_API nlsLangHandle *nlsLangFromName(const char *spec, uint32_t specBytes, nlsLangHandle *handle, uint32_t,
+NLS_API nlsLangHandle *nlsLangFromName(const char *name, uint32_t nameBytes, nlsLangHandle *handle, uint32_t,
                                        nlsEnv *env) {
   if (failByTest(NLS_TEST_LANG_FROM_NAME)) return nullptr;
-  return buildLanguage(spec, specBytes, handle, env);
+  return buildLanguage(name, nameBytes, handle, env);
 }
 
 NLS_API nlsLangHandle *nlsLangFromEnvironment(nlsLangHandle *handle, uint32_t, nlsEnv *env) {
