@@ -102,12 +102,10 @@ struct CaseData {
   return simpleCaseOf(data, ch, cd::kUpperLatin1, Category::Ll, cd::kUpperPairs, layout::caseindex::Map::UpperAlone);
 }
 
-// The same mappings from the object's tables alone.
+// The lower-case mapping from the object's tables alone, whose category test
+// answers most characters at once (the folded search's candidates).
 [[nodiscard]] inline std::uint32_t lowerCaseOf(const unsigned char *object, std::uint32_t ch) noexcept {
   return lowerCaseOf(CaseData{object, nullptr}, ch);
-}
-[[nodiscard]] inline std::uint32_t upperCaseOf(const unsigned char *object, std::uint32_t ch) noexcept {
-  return upperCaseOf(CaseData{object, nullptr}, ch);
 }
 
 } // namespace lxu
