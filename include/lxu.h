@@ -100,7 +100,8 @@ typedef struct nlsLangHandle lxuContext;
 #define LXU_XML_DECODE 0x20000u
 #define LXU_XML_FULL 0x40000u
 
-/* Decomposition types of lxu4Decomposition. */
+/* Decomposition types of lxu4Decomposition, and the modes of lxuDecomposition
+** (where NONE orders combining marks without decomposing). */
 #define LXU_DECOMP_NONE 0u
 #define LXU_DECOMP_CANONICAL 8u
 #define LXU_DECOMP_COMPATIBILITY 9u
@@ -110,6 +111,8 @@ typedef struct nlsLangHandle lxuContext;
 #define LXU_DECOMP_NO_DATA (-2)       /* lxu4Decomposition: no character data object */
 #define LXU_NO_NUMERIC_VALUE (-1)     /* lxu4GNumValue: the character has none */
 #define LXU_LENGTH_TO_ZERO 0xFFFFFFFFu /* a length meaning "up to the first zero unit" */
+#define LXU_NORM_ERROR 0xFFFFFFFFu    /* lxuDecomposition, lxuComposition: see each */
+#define LXU_NORM_ENDED (-1)           /* lxuDecomposition's position once all is written */
 
 /* Codes left in the environment's errorCode. */
 #define LXU_ERR_NONE 0u
@@ -266,6 +269,71 @@ LXU_API int32_t lxuCmpBinStr(lxuContext *ctx, const lxuCodeUnit *a, const lxuCod
 ** the value 0. Returns -1, 0 or 1. */
 LXU_API int32_t lxuCmpCplrStrBin(lxuContext *ctx, const lxuCodeUnit *a, const unsigned char *b,
                                  uint32_t count) LXU_NOTHROW;
+
+/* ---- Normalization -------------------------------------------------------- */
+
+/* Decomposes src[*position..srcLen) into dst, at most dstLen units, in resumable
+** steps: every call writes from dst[0] and returns the units it wrote, leaving
+** *position at the first source unit not yet written, or LXU_NORM_ENDED once the
+** whole source is. Call until the position reads LXU_NORM_ENDED; a call after
+** that returns 0 and writes nothing (so does any negative position).
+**
+** mode LXU_DECOMP_CANONICAL writes the canonical decomposition (NFD),
+** LXU_DECOMP_COMPATIBILITY the compatibility decomposition (NFKD), any other
+** non-zero mode the canonical decomposition where a character has one and the
+** compatibility one where it has only that. Hangul syllables decompose through
+** the NLS core's jamo operation. In each mode the combining marks come out in
+** canonical order, supplementary marks included, and the output is exact to the
+** Unicode version of the character data.
+**
+** The output goes by segments: a character whose decomposition begins with a
+** starter, with the characters after it whose decompositions begin with a
+** combining mark. A segment is written whole or not at all, so when dst is full
+** the position stays at the first unwritten segment. A segment of any length
+** (a base with thousands of marks) comes out in exact order when dst can hold
+** it; when the first segment does not fit an empty dst, the call returns 0 with
+** the position unchanged and the caller must offer a larger destination.
+**
+** mode LXU_DECOMP_NONE copies min(srcLen - *position, dstLen) units and puts
+** the marks of that chunk into canonical order; a run of marks cut by the end of
+** the chunk is ordered within the chunk only.
+**
+** A high surrogate pairs only with a low surrogate right after it; a lone
+** surrogate unit is a starter without decomposition and is copied unchanged.
+**
+** Returns LXU_NORM_ERROR, leaving *position unchanged, for a position beyond
+** srcLen, a null position, or null buffers with non-zero lengths; and when the
+** context has no character data object, after copying the first
+** min(dstLen, srcLen) units of src unchanged. dst and src must not overlap. */
+LXU_API uint32_t lxuDecomposition(lxuContext *ctx, lxuCodeUnit *dst, uint32_t dstLen,
+                                  const lxuCodeUnit *src, uint32_t srcLen,
+                                  int32_t *position, uint8_t mode) LXU_NOTHROW;
+
+/* Copies count units from src to dst and puts every run of combining marks into
+** canonical order (a stable sort by combining class; starters, lone surrogates
+** included, never move and are never passed). Supplementary marks move as whole
+** pairs. Returns count. Without a character data object the copy is left
+** unordered. dst and src must not overlap. */
+LXU_API uint32_t lxuCanonicalize(lxuContext *ctx, lxuCodeUnit *dst, const lxuCodeUnit *src,
+                                 uint32_t count) LXU_NOTHROW;
+
+/* Composes the count units of src into dst, which must hold count units, and
+** returns the units written. Each starter takes the longest composite the
+** character data object's composition trie defines for it and the marks after
+** it that are not blocked; Hangul jamo compose into syllables through the NLS
+** core. On text decomposed and ordered as lxuDecomposition's mode
+** LXU_DECOMP_CANONICAL (or LXU_DECOMP_COMPATIBILITY) writes it, the output is
+** NFC (or NFKC), exact to the data's Unicode version, for any number of marks.
+** Marks that do not combine follow the composite or the starter they came after,
+** in source order; every unit of src is written exactly once, in a composite or
+** as itself, and well-formed input gives well-formed output.
+**
+** Returns 0 for count 0, and LXU_NORM_ERROR when the context has no character
+** data object (src is then copied unchanged) or when the trie proves
+** inconsistent (dst holds what was written before). dst and src must not
+** overlap. */
+LXU_API uint32_t lxuComposition(lxuContext *ctx, lxuCodeUnit *dst, const lxuCodeUnit *src,
+                                uint32_t count) LXU_NOTHROW;
 
 #ifdef __cplusplus
 }

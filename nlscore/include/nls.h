@@ -169,6 +169,31 @@ NLS_API const char *nlsLastError(void);
 NLS_API int32_t nlsJamoDecompose(uint16_t *dst, uint32_t *written, uint32_t dstLen,
                                  const uint16_t *src, int32_t *position, uint32_t srcLen);
 
+/* Composes Hangul for lxuComposition. Writes src[*anchor..*position) to dst from
+** dst[*written] unchanged, then the run of Hangul units (0x1100..0x11FF and
+** 0xAC00..0xD7FF) that starts at src[*position], composed: a leading jamo
+** (U+1100..U+1112) and a vowel jamo (U+1161..U+1175) make an LV syllable, and
+** an LV syllable, composed or from the source, takes a trailing jamo
+** (U+11A8..U+11C2) into an LVT syllable. Every other unit of the run (the other
+** jamo, LVT syllables, 0xD7A4..0xD7FF) is copied unchanged. The run ends at the
+** first unit outside those ranges or at count. *written advances by the units
+** written, and *position and *anchor are both left after the last unit consumed.
+** dst needs room for the units consumed (the output is never longer). Returns
+** the units consumed from *position on, 0 when the unit there is not Hangul;
+** -1, doing nothing, for a null argument or for *anchor > *position or
+** *position > count. */
+NLS_API int32_t nlsJamoCompose(uint16_t *dst, uint32_t *written, const uint16_t *src, uint32_t *position,
+                               uint32_t *anchor, uint32_t count);
+
+/* The canonical combining class, in the character data object (charset id
+** 2000, as loaded), of the character whose UTF-16 units bytes holds most
+** significant byte first: length 4 is a unit and the unit after it (a
+** supplementary character when they are a high and a low surrogate), length 2
+** one unit. Returns 0 for a starter, a lone surrogate, a null object or bytes,
+** and any other length. */
+NLS_API uint32_t nlsGetCombiningClass(const unsigned char *object, const unsigned char *bytes,
+                                      uint32_t length);
+
 /* One byte per character U+0000..U+007A, non-zero exactly for the characters of
 ** the XML 1.0 PubidChar production. */
 NLS_API extern const uint8_t nlsXmlPubidCharTable[0x7B];

@@ -1,5 +1,8 @@
 // nlscore/src/nlsUnicode.cpp: the Unicode services lxu takes from the NLS core:
-// Hangul syllable decomposition into conjoining jamo, and the XML PubidChar table.
+// Hangul syllable decomposition into conjoining jamo and composition back into
+// syllables, the combining class of a character given by its bytes, and the XML
+// PubidChar table.
+#include "layout/charDataReader.h"
 #include "layout/unicode.h"
 #include "nlsInternal.h"
 
@@ -27,6 +30,28 @@ inline constexpr std::uint32_t kRunLast = 0xD7FF;
   if (trailing == 0) return 2;
   out[2] = static_cast<std::uint16_t>(kTrailingBase + trailing);
   return 3;
+}
+
+// The units the composition hands over: conjoining jamo and the syllable block.
+[[nodiscard]] constexpr bool isHangulUnit(std::uint32_t u) noexcept {
+  return (u >= 0x1100 && u <= 0x11FF) || (u >= kSyllableBase && u <= kRunLast);
+}
+[[nodiscard]] constexpr bool isLeading(std::uint32_t u) noexcept {
+  return u >= kLeadingBase && u < kLeadingBase + kLeadingCount;
+}
+[[nodiscard]] constexpr bool isVowel(std::uint32_t u) noexcept {
+  return u >= kVowelBase && u < kVowelBase + kVowelCount;
+}
+[[nodiscard]] constexpr bool isTrailing(std::uint32_t u) noexcept {
+  return u > kTrailingBase && u < kTrailingBase + kTrailingCount;
+}
+// An LV syllable: a syllable without a trailing jamo, which can take one.
+[[nodiscard]] constexpr bool isLvSyllable(std::uint32_t u) noexcept {
+  return isSyllable(u) && (u - kSyllableBase) % kTrailingCount == 0;
+}
+
+[[nodiscard]] std::uint16_t unitAt(const unsigned char *bytes, std::uint32_t index) noexcept {
+  return static_cast<std::uint16_t>(bytes[2 * index] << 8 | bytes[2 * index + 1]);
 }
 
 } // namespace
@@ -63,6 +88,41 @@ NLS_API int32_t nlsJamoDecompose(uint16_t *dst, uint32_t *written, uint32_t dstL
   *written = out;
   *position = static_cast<std::int32_t>(at);
   return result;
+}
+
+NLS_API int32_t nlsJamoCompose(uint16_t *dst, uint32_t *written, const uint16_t *src, uint32_t *position,
+                               uint32_t *anchor, uint32_t count) {
+  if (dst == nullptr || written == nullptr || src == nullptr || position == nullptr || anchor == nullptr) return -1;
+  if (*anchor > *position || *position > count) return -1;
+
+  std::uint32_t out = *written;
+  for (std::uint32_t i = *anchor; i < *position; ++i) dst[out++] = src[i];
+  const std::uint32_t start = *position;
+  std::uint32_t at = start;
+  while (at < count && isHangulUnit(src[at])) {
+    std::uint32_t unit = src[at++];
+    if (isLeading(unit) && at < count && isVowel(src[at])) {
+      unit = kSyllableBase + ((unit - kLeadingBase) * kVowelCount + (src[at] - kVowelBase)) * kTrailingCount;
+      ++at;
+    }
+    if (isLvSyllable(unit) && at < count && isTrailing(src[at])) unit += src[at++] - kTrailingBase;
+    dst[out++] = static_cast<std::uint16_t>(unit);
+  }
+  *written = out;
+  *position = at;
+  *anchor = at;
+  return static_cast<int32_t>(at - start);
+}
+
+NLS_API uint32_t nlsGetCombiningClass(const unsigned char *object, const unsigned char *bytes, uint32_t length) {
+  if (object == nullptr || bytes == nullptr || (length != 2 && length != 4)) return 0;
+  std::uint32_t key = unitAt(bytes, 0);
+  if (layout::isSurrogate(key)) {
+    if (length != 4 || !layout::isHighSurrogate(key) || !layout::isLowSurrogate(unitAt(bytes, 1))) return 0;
+    key = layout::joinPair(key, unitAt(bytes, 1));
+  }
+  std::uint32_t value = 0;
+  return layout::chardata::pairTable(object, layout::chardata::kCombiningPairs).find(key, value) ? value : 0;
 }
 
 // XML 1.0 production [13] PubidChar ::= #x20 | #xD | #xA | [a-zA-Z0-9] | [-'()+,./:=?;!*#@$_%]
