@@ -312,8 +312,9 @@ LXU_API uint32_t lxuDecomposition(lxuContext *ctx, lxuCodeUnit *dst, uint32_t ds
 /* Copies count units from src to dst and puts every run of combining marks into
 ** canonical order (a stable sort by combining class; starters, lone surrogates
 ** included, never move and are never passed). Supplementary marks move as whole
-** pairs. Returns count. Without a character data object the copy is left
-** unordered. dst and src must not overlap. */
+** pairs. Returns count (0 for a null dst or src, which copies nothing).
+** Without a character data object the copy is left unordered. dst and src must
+** not overlap. */
 LXU_API uint32_t lxuCanonicalize(lxuContext *ctx, lxuCodeUnit *dst, const lxuCodeUnit *src,
                                  uint32_t count) LXU_NOTHROW;
 

@@ -1,11 +1,230 @@
-// normalize/lxuDecomposition.cpp: resumable decomposition and canonical ordering.
-#include "char/lxuChar.h"
+// normalize/lxuDecomposition.cpp: decomposition of a text in resumable steps
+// (lxuDecomposition) and canonical ordering of a copy (lxuCanonicalize).
+//
+// The decomposition is built in the destination itself. A segment is a character
+// whose decomposition begins with a starter and the characters after it whose
+// decompositions begin with a mark; its units are appended behind the segments
+// already complete, and each mark is moved into canonical order as it arrives.
+// A segment is complete when the next one begins or the source ends; only
+// complete segments count as written, so a call that runs out of room returns
+// them and leaves the position at the segment that did not fit. A segment is
+// bounded by nothing but the destination: a base with any number of marks comes
+// out in exact order whenever the destination holds it.
+#include "normalize/lxuNormalize.h"
 
-LXU_EXPORT uint32_t lxuDecomposition(lxuContext *, lxuCodeUnit *, uint32_t, const lxuCodeUnit *, uint32_t,
-                                     int32_t *, uint8_t) noexcept {
-  return LXU_NORM_ERROR;
+namespace lxu {
+namespace {
+
+using normalize::Character;
+using normalize::characterAt;
+using normalize::CombiningClasses;
+
+// Units below this have no decomposition of any kind and class 0.
+constexpr std::uint32_t kFirstDecomposable = cd::kFirstDecomposable;
+static_assert(kFirstDecomposable <= CombiningClasses::kFirstMark);
+
+// The units of a character's decomposition: a pool sequence, or the character
+// itself.
+struct Units {
+  const unsigned char *sequence; // pool units, or null for the character itself
+  std::uint32_t count;
+
+  [[nodiscard]] lxuCodeUnit at(const lxuCodeUnit *self, std::uint32_t index) const noexcept {
+    return sequence == nullptr ? self[index] : layout::load<std::uint16_t>(sequence, index * 2);
+  }
+};
+
+// The sequence mode asks for: the compatibility decomposition in mode
+// COMPATIBILITY, the canonical one in mode CANONICAL, and in any other mode the
+// canonical one where the character has one, else the compatibility one.
+[[nodiscard]] cd::Sequence sequenceOfMode(const cd::Entry &entry, std::uint8_t mode) noexcept {
+  if (mode == LXU_DECOMP_COMPATIBILITY) return entry.compatibility;
+  if (mode == LXU_DECOMP_CANONICAL || entry.canonical.present()) return entry.canonical;
+  return entry.compatibility;
 }
 
-LXU_EXPORT uint32_t lxuCanonicalize(lxuContext *, lxuCodeUnit *, const lxuCodeUnit *, uint32_t count) noexcept {
+// The units a Hangul syllable decomposes into (another unit of its block stays one).
+[[nodiscard]] constexpr std::uint32_t jamoUnits(std::uint32_t unit) noexcept {
+  using namespace layout::hangul;
+  if (!isSyllable(unit)) return 1;
+  return (unit - kSyllableBase) % kTrailingCount == 0 ? 2 : 3;
+}
+static_assert(jamoUnits(0xAC00) == 2 && jamoUnits(0xAC01) == 3 && jamoUnits(0xD7A4) == 1);
+
+constexpr std::uint32_t kHangulFirst = layout::hangul::kSyllableBase;
+constexpr std::uint32_t kHangulLast = 0xD7FF; // the jamo operation takes the block's tail too
+
+class Decomposer {
+public:
+  Decomposer(const unsigned char *object, lxuCodeUnit *dst, std::uint32_t dstLen, const lxuCodeUnit *src,
+             std::uint32_t srcLen, std::uint8_t mode) noexcept
+      : classes_(object), area_(object), dst_(dst), dstLen_(dstLen), src_(src), srcLen_(srcLen), mode_(mode) {}
+
+  // Decomposes from *position on; returns the units written.
+  std::uint32_t run(std::int32_t *position) noexcept {
+    std::uint32_t at = static_cast<std::uint32_t>(*position);
+    segmentSource_ = at;
+    while (at < srcLen_) {
+      const std::uint32_t unit = src_[at];
+      if (unit < kFirstDecomposable) {
+        if (!copyStarters(at)) return stop(position);
+      } else if (unit >= kHangulFirst && unit <= kHangulLast) {
+        if (!decomposeHangul(at, position)) return written_;
+      } else if (!decomposeCharacter(at)) {
+        return stop(position);
+      }
+    }
+    written_ = end_;
+    *position = LXU_NORM_ENDED;
+    return written_;
+  }
+
+private:
+  // Ends the call at the open segment, which did not fit.
+  std::uint32_t stop(std::int32_t *position) const noexcept {
+    *position = static_cast<std::int32_t>(segmentSource_);
+    return written_;
+  }
+
+  // The open segment is complete: a new one begins at source index at.
+  void beginSegment(std::uint32_t at) noexcept {
+    written_ = end_;
+    segmentSource_ = at;
+  }
+
+  // A run of units below kFirstDecomposable, each a starter that is its own
+  // decomposition: copied as far as there is room. The last one copied stays the
+  // open segment, since marks may follow it. False when not even the first fits.
+  bool copyStarters(std::uint32_t &at) noexcept {
+    beginSegment(at);
+    std::uint32_t copied = 0;
+    const std::uint32_t room = dstLen_ - end_;
+    while (copied < room && at + copied < srcLen_ && src_[at + copied] < kFirstDecomposable) {
+      dst_[end_ + copied] = src_[at + copied];
+      ++copied;
+    }
+    if (copied == 0) return false;
+    end_ += copied;
+    at += copied;
+    written_ = end_ - 1;
+    segmentSource_ = at - 1;
+    return true;
+  }
+
+  // A run of units of the Hangul syllable block, each a starter, through the NLS
+  // core's jamo operation. The last syllable stays the open segment. False when
+  // the call must end: the destination had no room for the next syllable's jamo,
+  // and the position is where the operation stopped.
+  bool decomposeHangul(std::uint32_t &at, std::int32_t *position) noexcept {
+    beginSegment(at);
+    std::int32_t next = static_cast<std::int32_t>(at);
+    const std::int32_t consumed = nlsJamoDecompose(dst_, &end_, dstLen_, src_, &next, srcLen_);
+    if (consumed <= 0) {
+      // Each syllable written is complete: the one after it did not fit.
+      written_ = end_;
+      *position = next;
+      return false;
+    }
+    at = static_cast<std::uint32_t>(next);
+    written_ = end_ - jamoUnits(src_[at - 1]);
+    segmentSource_ = at - 1;
+    return true;
+  }
+
+  // One character at src[at]: its decomposition appended to the open segment, or
+  // beginning a new one when it begins with a starter, and its marks put in
+  // order. False when it does not fit.
+  bool decomposeCharacter(std::uint32_t &at) noexcept {
+    const Character c = characterAt(src_, at, srcLen_);
+    lxuCodeUnit self[2] = {static_cast<lxuCodeUnit>(c.key >> (c.units == 2 ? 16 : 0)),
+                           static_cast<lxuCodeUnit>(c.key)};
+    Units units{nullptr, c.units};
+    if (c.units == 2 || !isSurrogate(c.key)) {
+      const cd::Sequence sequence = sequenceOfMode(area_.lookup(c.key), mode_);
+      if (sequence.present()) units = {sequence.first, sequence.units};
+    }
+    if (units.count == 0) { // an empty decomposition: nothing to write
+      at += c.units;
+      return true;
+    }
+
+    const Character first = firstCharacter(units, self);
+    const std::uint32_t firstClass = classes_.of(first.key);
+    if (firstClass == 0) beginSegment(at);
+    if (dstLen_ - end_ < units.count) return false;
+
+    const std::uint32_t from = end_;
+    for (std::uint32_t k = 0; k < units.count; ++k) dst_[end_ + k] = units.at(self, k);
+    end_ += units.count;
+    if (units.sequence == nullptr) {
+      if (firstClass != 0) normalize::insertMark(classes_, dst_, written_, from, c.units, firstClass);
+    } else {
+      normalize::orderMarks(classes_, dst_, written_, from, end_);
+    }
+    at += c.units;
+    return true;
+  }
+
+  [[nodiscard]] static Character firstCharacter(const Units &units, const lxuCodeUnit *self) noexcept {
+    const std::uint32_t unit = units.at(self, 0);
+    if (isHighSurrogate(unit) && units.count > 1) {
+      const std::uint32_t low = units.at(self, 1);
+      if (isLowSurrogate(low)) return {joinPair(unit, low), 2};
+    }
+    return {unit, 1};
+  }
+
+  CombiningClasses classes_;
+  cd::DecompositionArea area_;
+  lxuCodeUnit *dst_;
+  std::uint32_t dstLen_;
+  const lxuCodeUnit *src_;
+  std::uint32_t srcLen_;
+  std::uint8_t mode_;
+
+  std::uint32_t written_ = 0;       // units of the complete segments
+  std::uint32_t end_ = 0;           // units in dst, the open segment's included
+  std::uint32_t segmentSource_ = 0; // where the open segment begins in src
+};
+
+// Mode NONE: copies a chunk and orders its marks.
+std::uint32_t orderChunk(const unsigned char *object, lxuCodeUnit *dst, std::uint32_t dstLen, const lxuCodeUnit *src,
+                         std::uint32_t srcLen, std::int32_t *position) noexcept {
+  const std::uint32_t at = static_cast<std::uint32_t>(*position);
+  const std::uint32_t remaining = srcLen - at;
+  const std::uint32_t count = remaining < dstLen ? remaining : dstLen;
+  for (std::uint32_t k = 0; k < count; ++k) dst[k] = src[at + k];
+  normalize::orderMarks(CombiningClasses(object), dst, 0, 0, count);
+  *position = count == remaining ? LXU_NORM_ENDED : static_cast<std::int32_t>(at + count);
+  return count;
+}
+
+} // namespace
+} // namespace lxu
+
+using namespace lxu;
+
+LXU_EXPORT uint32_t lxuDecomposition(lxuContext *ctx, lxuCodeUnit *dst, uint32_t dstLen, const lxuCodeUnit *src,
+                                     uint32_t srcLen, int32_t *position, uint8_t mode) noexcept {
+  if (position == nullptr || (src == nullptr && srcLen != 0) || (dst == nullptr && dstLen != 0))
+    return LXU_NORM_ERROR;
+  if (*position < 0) return 0;
+  if (static_cast<std::uint32_t>(*position) > srcLen) return LXU_NORM_ERROR;
+  const unsigned char *object = charDataIfLoaded(ctx);
+  if (object == nullptr) {
+    const std::uint32_t count = srcLen < dstLen ? srcLen : dstLen;
+    for (std::uint32_t k = 0; k < count; ++k) dst[k] = src[k];
+    return LXU_NORM_ERROR;
+  }
+  if (mode == LXU_DECOMP_NONE) return orderChunk(object, dst, dstLen, src, srcLen, position);
+  return Decomposer(object, dst, dstLen, src, srcLen, mode).run(position);
+}
+
+LXU_EXPORT uint32_t lxuCanonicalize(lxuContext *ctx, lxuCodeUnit *dst, const lxuCodeUnit *src,
+                                    uint32_t count) noexcept {
+  if (dst == nullptr || src == nullptr) return 0;
+  for (std::uint32_t k = 0; k < count; ++k) dst[k] = src[k];
+  const unsigned char *object = charDataIfLoaded(ctx);
+  if (object != nullptr) normalize::orderMarks(CombiningClasses(object), dst, 0, 0, count);
   return count;
 }
