@@ -84,7 +84,7 @@ private:
   }
 
   // The class of a character; a supplementary one's through the NLS core.
-  [[nodiscard]] std::uint32_t classOf(const Character &c) const noexcept {
+  [[nodiscard]] std::uint32_t classOf(const Character &c) noexcept {
     if (c.units == 1) return classes_.of(c.key);
     const Bytes bytes = bytesOf(c);
     return nlsGetCombiningClass(object_, bytes.byte, bytes.count) & 0xFFFF;

@@ -106,6 +106,7 @@ private:
     if (copied == 0) return false;
     end_ += copied;
     at += copied;
+    lastClass_ = 0;
     written_ = end_ - 1;
     segmentSource_ = at - 1;
     return true;
@@ -126,6 +127,7 @@ private:
       return false;
     }
     at = static_cast<std::uint32_t>(next);
+    lastClass_ = 0;
     written_ = end_ - jamoUnits(src_[at - 1]);
     segmentSource_ = at - 1;
     return true;
@@ -156,11 +158,9 @@ private:
     const std::uint32_t from = end_;
     for (std::uint32_t k = 0; k < units.count; ++k) dst_[end_ + k] = units.at(self, k);
     end_ += units.count;
-    if (units.sequence == nullptr) {
-      if (firstClass != 0) normalize::insertMark(classes_, dst_, written_, from, c.units, firstClass);
-    } else {
-      normalize::orderMarks(classes_, dst_, written_, from, end_);
-    }
+    normalize::placeCharacter(classes_, dst_, written_, from, first.units, firstClass, lastClass_);
+    if (units.count > first.units)
+      normalize::orderMarks(classes_, dst_, written_, from + first.units, end_, lastClass_);
     at += c.units;
     return true;
   }
@@ -185,6 +185,7 @@ private:
   std::uint32_t written_ = 0;       // units of the complete segments
   std::uint32_t end_ = 0;           // units in dst, the open segment's included
   std::uint32_t segmentSource_ = 0; // where the open segment begins in src
+  std::uint32_t lastClass_ = 0;     // class of the last character in dst
 };
 
 // Mode NONE: copies a chunk and orders its marks.
@@ -194,7 +195,9 @@ std::uint32_t orderChunk(const unsigned char *object, lxuCodeUnit *dst, std::uin
   const std::uint32_t remaining = srcLen - at;
   const std::uint32_t count = remaining < dstLen ? remaining : dstLen;
   for (std::uint32_t k = 0; k < count; ++k) dst[k] = src[at + k];
-  normalize::orderMarks(CombiningClasses(object), dst, 0, 0, count);
+  CombiningClasses classes(object);
+  std::uint32_t lastClass = 0;
+  normalize::orderMarks(classes, dst, 0, 0, count, lastClass);
   *position = count == remaining ? LXU_NORM_ENDED : static_cast<std::int32_t>(at + count);
   return count;
 }
@@ -225,6 +228,10 @@ LXU_EXPORT uint32_t lxuCanonicalize(lxuContext *ctx, lxuCodeUnit *dst, const lxu
   if (dst == nullptr || src == nullptr) return 0;
   for (std::uint32_t k = 0; k < count; ++k) dst[k] = src[k];
   const unsigned char *object = charDataIfLoaded(ctx);
-  if (object != nullptr) normalize::orderMarks(CombiningClasses(object), dst, 0, 0, count);
+  if (object != nullptr) {
+    CombiningClasses classes(object);
+    std::uint32_t lastClass = 0;
+    normalize::orderMarks(classes, dst, 0, 0, count, lastClass);
+  }
   return count;
 }

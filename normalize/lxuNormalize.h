@@ -38,28 +38,44 @@ struct Character {
 // Canonical combining classes of the character data object. Every character
 // with a non-zero class is a mark of category Mn or Mc, which the NLS core
 // checks when it loads the object, so one property-trie read answers 0 for
-// every other character before the class table is searched; and no character
-// below U+0300 has a class at all.
+// every other character before the class table is searched; no character below
+// U+0300 has a class at all. A text repeats few marks, so the answers are kept
+// in a small direct-mapped cache, which lives as long as the call that made it.
 class CombiningClasses {
 public:
   static constexpr std::uint32_t kFirstMark = 0x300;
 
   explicit CombiningClasses(const unsigned char *object) noexcept
-      : object_(object), table_(cd::pairTable(object, cd::kCombiningPairs)) {}
+      : object_(object), table_(cd::pairTable(object, cd::kCombiningPairs)) {
+    for (std::uint32_t &key : keys_) key = kNoCharacter;
+  }
 
-  [[nodiscard]] std::uint32_t of(std::uint32_t key) const noexcept {
+  [[nodiscard]] std::uint32_t of(std::uint32_t key) noexcept {
     if (key < kFirstMark) return 0;
+    const std::uint32_t slot = (key ^ (key >> 10)) & (kSlots - 1);
+    if (keys_[slot] == key) return classes_[slot];
+    const std::uint32_t found = search(key);
+    keys_[slot] = key;
+    classes_[slot] = static_cast<std::uint8_t>(found);
+    return found;
+  }
+
+private:
+  static constexpr std::uint32_t kSlots = 64;
+
+  [[nodiscard]] std::uint32_t search(std::uint32_t key) const noexcept {
     const std::uint32_t category = cd::categoryOf(cd::propertyValue(object_, key));
     if (category != static_cast<std::uint32_t>(cd::Category::Mn) &&
         category != static_cast<std::uint32_t>(cd::Category::Mc))
       return 0;
     std::uint32_t value = 0;
-    return table_.find(key, value) ? value : 0;
+    return table_.find(key, value) ? value & 0xFF : 0;
   }
 
-private:
   const unsigned char *object_;
   cd::PairTable table_;
+  std::uint32_t keys_[kSlots];
+  std::uint8_t classes_[kSlots];
 };
 
 // Moves the character of units units at text[at..) down to text[to..), shifting
@@ -77,7 +93,7 @@ inline void moveDown(lxuCodeUnit *text, std::uint32_t to, std::uint32_t at, std:
 // moved down past every mark of a higher class before it. Characters of class 0
 // are never passed, and marks of equal class keep their order, so inserting the
 // characters of a text one by one is a stable sort of each run of marks by class.
-inline void insertMark(const CombiningClasses &classes, lxuCodeUnit *text, std::uint32_t begin, std::uint32_t at,
+inline void insertMark(CombiningClasses &classes, lxuCodeUnit *text, std::uint32_t begin, std::uint32_t at,
                        std::uint32_t units, std::uint32_t markClass) noexcept {
   std::uint32_t to = at;
   while (to > begin) {
@@ -88,14 +104,28 @@ inline void insertMark(const CombiningClasses &classes, lxuCodeUnit *text, std::
   if (to < at) moveDown(text, to, at, units);
 }
 
+// Places the character at text[at..at + units) of class markClass behind the
+// ordered text[begin..at), whose last character has class lastClass: a starter
+// or a mark of a class no lower than the last stays where it is (the common
+// case, which needs no look back); any other mark is moved down. lastClass
+// becomes the class of the last character again.
+inline void placeCharacter(CombiningClasses &classes, lxuCodeUnit *text, std::uint32_t begin, std::uint32_t at,
+                           std::uint32_t units, std::uint32_t markClass, std::uint32_t &lastClass) noexcept {
+  if (markClass == 0 || lastClass <= markClass) {
+    lastClass = markClass;
+    return;
+  }
+  insertMark(classes, text, begin, at, units, markClass);
+}
+
 // Puts the marks of text[from..end) into canonical order, text[begin..from)
-// being in order already and the lowest place a mark may move to.
-inline void orderMarks(const CombiningClasses &classes, lxuCodeUnit *text, std::uint32_t begin, std::uint32_t from,
-                       std::uint32_t end) noexcept {
+// being in order already, ending in a character of class lastClass, and the
+// lowest place a mark may move to.
+inline void orderMarks(CombiningClasses &classes, lxuCodeUnit *text, std::uint32_t begin, std::uint32_t from,
+                       std::uint32_t end, std::uint32_t &lastClass) noexcept {
   for (std::uint32_t at = from; at < end;) {
     const Character c = characterAt(text, at, end);
-    const std::uint32_t markClass = classes.of(c.key);
-    if (markClass != 0) insertMark(classes, text, begin, at, c.units, markClass);
+    placeCharacter(classes, text, begin, at, c.units, classes.of(c.key), lastClass);
     at += c.units;
   }
 }
