@@ -17,6 +17,8 @@
 // has class 0 or a class at least its own (the marks between are in canonical
 // order, so the last of them has the highest class). Hangul jamo and syllables
 // go, a run at a time, to the NLS core's jamo composition.
+#include <cstring>
+
 #include "normalize/lxuNormalize.h"
 
 namespace lxu {
@@ -132,11 +134,10 @@ private:
 
   // A run of units below kFirstCombining: copied, the last one made the starter.
   bool copyStarters(std::uint32_t &at) noexcept {
-    std::uint32_t end = at + 1;
-    while (end < count_ && src_[end] < kFirstCombining) ++end;
-    for (std::uint32_t k = at; k < end; ++k) dst_[end_ + (k - at)] = src_[k];
-    end_ += end - at;
-    at = end;
+    const std::uint32_t units = normalize::unitsBelow(src_, at, count_, kFirstCombining);
+    std::memcpy(dst_ + end_, src_ + at, units * sizeof(lxuCodeUnit));
+    end_ += units;
+    at += units;
     const lxuCodeUnit last = dst_[end_ - 1];
     return becomeStarter(end_ - 1, 1, Character{last, 1});
   }
@@ -155,6 +156,10 @@ private:
   // One character: combined with the starter when the trie has the composite and
   // nothing blocks it, else written.
   bool composeCharacter(std::uint32_t &at) noexcept {
+    if (state_ == kNoWalk && plain_.has(src_[at])) {
+      dst_[end_++] = src_[at++];
+      return true;
+    }
     const Character c = characterAt(src_, at, count_);
     const std::uint32_t cls = classOf(c);
     if (state_ != kNoWalk && between_ < static_cast<std::int32_t>(cls)) {
@@ -171,7 +176,11 @@ private:
     dst_[end_++] = src_[at];
     if (c.units == 2) dst_[end_++] = src_[at + 1];
     at += c.units;
-    if (cls == 0) return becomeStarter(written, c.units, c);
+    if (cls == 0) {
+      if (!becomeStarter(written, c.units, c)) return false;
+      if (state_ == kNoWalk && c.units == 1 && !isSurrogate(c.key)) plain_.add(c.key);
+      return true;
+    }
     if (static_cast<std::int32_t>(cls) > between_) between_ = static_cast<std::int32_t>(cls);
     return true;
   }
@@ -196,6 +205,10 @@ private:
 
   const unsigned char *object_;
   CombiningClasses classes_;
+  // BMP starters seen that begin no key of the trie: after a starter that
+  // combines with nothing, such a character is written without a lookup and
+  // leaves nothing to combine with either.
+  normalize::KeySet plain_;
   Trie trie_;
   lxuCodeUnit *dst_;
   const lxuCodeUnit *src_;

@@ -10,6 +10,8 @@
 // them and leaves the position at the segment that did not fit. A segment is
 // bounded by nothing but the destination: a base with any number of marks comes
 // out in exact order whenever the destination holds it.
+#include <cstring>
+
 #include "normalize/lxuNormalize.h"
 
 namespace lxu {
@@ -97,13 +99,11 @@ private:
   // open segment, since marks may follow it. False when not even the first fits.
   bool copyStarters(std::uint32_t &at) noexcept {
     beginSegment(at);
-    std::uint32_t copied = 0;
     const std::uint32_t room = dstLen_ - end_;
-    while (copied < room && at + copied < srcLen_ && src_[at + copied] < kFirstDecomposable) {
-      dst_[end_ + copied] = src_[at + copied];
-      ++copied;
-    }
-    if (copied == 0) return false;
+    if (room == 0) return false;
+    const std::uint32_t limit = srcLen_ - at > room ? at + room : srcLen_;
+    const std::uint32_t copied = normalize::unitsBelow(src_, at, limit, kFirstDecomposable);
+    std::memcpy(dst_ + end_, src_ + at, copied * sizeof(lxuCodeUnit));
     end_ += copied;
     at += copied;
     lastClass_ = 0;
@@ -137,6 +137,13 @@ private:
   // beginning a new one when it begins with a starter, and its marks put in
   // order. False when it does not fit.
   bool decomposeCharacter(std::uint32_t &at) noexcept {
+    if (plain_.has(src_[at])) {
+      beginSegment(at);
+      if (end_ == dstLen_) return false;
+      dst_[end_++] = src_[at++];
+      lastClass_ = 0;
+      return true;
+    }
     const Character c = characterAt(src_, at, srcLen_);
     lxuCodeUnit self[2] = {static_cast<lxuCodeUnit>(c.key >> (c.units == 2 ? 16 : 0)),
                            static_cast<lxuCodeUnit>(c.key)};
@@ -152,6 +159,7 @@ private:
 
     const Character first = firstCharacter(units, self);
     const std::uint32_t firstClass = classes_.of(first.key);
+    if (units.sequence == nullptr && firstClass == 0 && c.units == 1 && !isSurrogate(c.key)) plain_.add(c.key);
     if (firstClass == 0) beginSegment(at);
     if (dstLen_ - end_ < units.count) return false;
 
@@ -175,6 +183,9 @@ private:
   }
 
   CombiningClasses classes_;
+  // BMP characters seen that are starters and their own decomposition in this
+  // mode: the next time, they are copied without a lookup.
+  normalize::KeySet plain_;
   cd::DecompositionArea area_;
   lxuCodeUnit *dst_;
   std::uint32_t dstLen_;

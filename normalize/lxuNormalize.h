@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "context/lxuCharData.h"
+#include "string/lxuScan.h"
 
 namespace lxu::normalize {
 
@@ -35,6 +36,31 @@ struct Character {
   return {unit, 1};
 }
 
+// A set of character keys that remembers the last key of each of its slots:
+// what a call has learnt about the characters of its text, kept in a small
+// direct-mapped table (consecutive characters of a script block take
+// different slots). It is cleared on its first use, so a call that never needs
+// it pays nothing.
+class KeySet {
+public:
+  static constexpr std::uint32_t kSlots = 256;
+
+  [[nodiscard]] static constexpr std::uint32_t slotOf(std::uint32_t key) noexcept { return key & (kSlots - 1); }
+  [[nodiscard]] bool has(std::uint32_t key) const noexcept { return ready_ && keys_[slotOf(key)] == key; }
+  // Adds key, in place of the key its slot held.
+  void add(std::uint32_t key) noexcept {
+    if (!ready_) {
+      for (std::uint32_t &k : keys_) k = kNoCharacter;
+      ready_ = true;
+    }
+    keys_[slotOf(key)] = key;
+  }
+
+private:
+  bool ready_ = false;
+  std::uint32_t keys_[kSlots];
+};
+
 // Canonical combining classes of the character data object. Every character
 // with a non-zero class is a mark of category Mn or Mc, which the NLS core
 // checks when it loads the object, so one property-trie read answers 0 for
@@ -46,22 +72,19 @@ public:
   static constexpr std::uint32_t kFirstMark = 0x300;
 
   explicit CombiningClasses(const unsigned char *object) noexcept
-      : object_(object), table_(cd::pairTable(object, cd::kCombiningPairs)) {
-    for (std::uint32_t &key : keys_) key = kNoCharacter;
-  }
+      : object_(object), table_(cd::pairTable(object, cd::kCombiningPairs)) {}
 
   [[nodiscard]] std::uint32_t of(std::uint32_t key) noexcept {
     if (key < kFirstMark) return 0;
-    const std::uint32_t slot = (key ^ (key >> 10)) & (kSlots - 1);
-    if (keys_[slot] == key) return classes_[slot];
+    const std::uint32_t slot = KeySet::slotOf(key);
+    if (known_.has(key)) return classes_[slot];
     const std::uint32_t found = search(key);
-    keys_[slot] = key;
+    known_.add(key);
     classes_[slot] = static_cast<std::uint8_t>(found);
     return found;
   }
 
 private:
-  static constexpr std::uint32_t kSlots = 64;
 
   [[nodiscard]] std::uint32_t search(std::uint32_t key) const noexcept {
     const std::uint32_t category = cd::categoryOf(cd::propertyValue(object_, key));
@@ -74,9 +97,22 @@ private:
 
   const unsigned char *object_;
   cd::PairTable table_;
-  std::uint32_t keys_[kSlots];
-  std::uint8_t classes_[kSlots];
+  KeySet known_;
+  std::uint8_t classes_[KeySet::kSlots];
 };
+
+// The units of text[at..end) before the first one at or above bound (or any
+// surrogate). Runs between accented letters are short, so the first units are
+// tested one by one; a run that goes on is scanned eight units at a time.
+[[nodiscard]] inline std::uint32_t unitsBelow(const lxuCodeUnit *text, std::uint32_t at, std::uint32_t end,
+                                              std::uint32_t bound) noexcept {
+  constexpr std::uint32_t kOneByOne = 16;
+  const std::uint32_t first = end - at < kOneByOne ? end : at + kOneByOne;
+  for (std::uint32_t k = at; k < first; ++k)
+    if (text[k] >= bound) return k - at;
+  return first - at + static_cast<std::uint32_t>(scan::findInRange(
+                          text + first, end - first, scan::SurrogateOrAbove{static_cast<scan::Unit>(bound)}));
+}
 
 // Moves the character of units units at text[at..) down to text[to..), shifting
 // text[to..at) up to make room.
