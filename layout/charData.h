@@ -236,7 +236,22 @@ inline constexpr std::uint32_t kFirstDecomposable = 0xA0;
 // unit of the composite, its check the continuation state (0: no longer composite
 // extends this sequence). A composite that begins with a high surrogate has its
 // low surrogate in the value of cell v + 1, or of cell continuation + 1 when there
-// is a continuation. A final record is only ever reached on the low byte of a unit.
+// is a continuation. A final record is only ever reached on the low byte of a unit,
+// and never on the one that completes a high surrogate.
+//
+// The keys are the full canonical decompositions, in canonical order, of every
+// character canonical composition produces (Hangul syllables excepted: they are
+// composed by arithmetic), and a key's first k characters are always a single
+// starter (k = 1) or another composite's key: composition walks one character at a
+// time, from the state of the key so far or the continuation of its composite.
+// Every state lies below N - 255, so that its cells s .. s + 255 hold no final
+// record; the cells from N on hold the final records, each followed by its
+// low-surrogate cell when it has one and no continuation, and the last followed
+// by at least one more cell. A low-surrogate cell, whether after a record or at
+// continuation + 1 (byte 0x01 of the continuation state, which then has no
+// transition on that byte), has check 0xFFFF: N <= 0xFFFF, so no state has that
+// number and no step reads the cell as a transition. Cell numbers and N fit 16
+// bits; the number of cells follows from the area's size (the trie ends the area).
 inline constexpr std::uint32_t kTrieInnerLimit = 0; // word of C: N
 inline constexpr std::uint32_t kStateCells = 256;   // cells s .. s + 255 of a state s
 inline constexpr std::uint32_t kTrieCells = 1;      // word of C: cell 0

@@ -56,12 +56,12 @@ private:
   [[nodiscard]] bool levelBlock(std::uint32_t block, int level, std::uint32_t prefix) noexcept;
   [[nodiscard]] bool sequence(std::uint32_t poolIndex, std::uint32_t key) noexcept;
   [[nodiscard]] bool compositionTrie() noexcept;
+  [[nodiscard]] bool combiningCategories() noexcept;
 
-  // The index block at word offset block (from D[259]) lies inside the area.
+  // The index block at word offset block (from D[259]) lies among the index
+  // blocks, before the pool (whose position is checked to lie inside the area).
   [[nodiscard]] bool blockInside(std::int32_t block) const noexcept {
-    return static_cast<std::uint64_t>(cd::kDecompBlocks) + static_cast<std::uint32_t>(block) +
-               cd::kDecompBlockEntries <=
-           wordCount_;
+    return static_cast<std::uint64_t>(static_cast<std::uint32_t>(block)) + cd::kDecompBlockEntries <= blockWords_;
   }
 
   const unsigned char *image_;
@@ -73,6 +73,7 @@ private:
   cd::DecompositionArea area_ = cd::DecompositionArea::atWords(nullptr);
   std::uint32_t wordCount_ = 0;
   std::uint16_t regionSplit_ = 0;
+  std::uint32_t blockWords_ = 0; // words of index blocks: the pool position
 };
 
 bool Checker::fail(const char *format, ...) noexcept {
@@ -119,7 +120,8 @@ bool Checker::characterData() noexcept {
   return valueTrie("property trie", cd::kPropertyTrie) && valueTrie("case trie", cd::kCaseTrie) &&
          countedTable("upper-case", cd::kUpperPairs) && countedTable("lower-case", cd::kLowerPairs) &&
          countedTable("title-case", cd::kTitlePairs) && boundedTable("combining-class", cd::kCombiningPairs) &&
-         boundedTable("numeric-value", cd::kNumericPairs) && asciiCase() && decompositionArea();
+         boundedTable("numeric-value", cd::kNumericPairs) && combiningCategories() && asciiCase() &&
+         decompositionArea();
 }
 
 // Below U+0080 the case arrays change only A-Z and a-z, each into the other: the
@@ -262,7 +264,7 @@ bool Checker::levelBlock(std::uint32_t block, int level, std::uint32_t prefix) n
     const std::int16_t next = area_.blockEntry(static_cast<std::int16_t>(block), i);
     if (next < 0) continue;
     if (!blockInside(next))
-      return fail("decomposition index: level-%d block entry 0x%X (prefix 0x%X) points outside the area", level, i,
+      return fail("decomposition index: level-%d block entry 0x%X (prefix 0x%X) points outside the index blocks", level, i,
                   prefix);
     const std::uint32_t nextPrefix = (prefix << 8) | i;
     if (level == 1 ? !levelBlock(static_cast<std::uint32_t>(next), 2, nextPrefix)
@@ -285,13 +287,14 @@ bool Checker::decompositionArea() noexcept {
   const std::int16_t poolPosition = area_.poolPosition();
   if (poolPosition < 0 || cd::kDecompBlocks + static_cast<std::uint32_t>(poolPosition) > words)
     return fail("decomposition area: pool position %d out of range (area has %u words)", poolPosition, words);
+  blockWords_ = static_cast<std::uint32_t>(poolPosition);
   regionSplit_ = area_.regionSplit();
 
   for (std::uint32_t page = 0; page < 256; ++page) {
     const std::int16_t root = area_.rootEntry(page);
     if (root < 0) continue;
     if (!blockInside(root))
-      return fail("decomposition index: root entry of page 0x%02X (%d) points outside the area", page, root);
+      return fail("decomposition index: root entry of page 0x%02X (%d) points outside the index blocks", page, root);
     const bool supplementary = page >= 0xD8 && page <= 0xDB;
     if (supplementary ? !levelBlock(static_cast<std::uint32_t>(root), 1, page)
                       : !entryBlock(static_cast<std::uint32_t>(root), page))
@@ -300,9 +303,23 @@ bool Checker::decompositionArea() noexcept {
   return compositionTrie();
 }
 
+// Where a state of the composition trie sits in the key bytes, which decides what
+// a transition from it may lead to. Keys are whole characters, each UTF-16 unit
+// high byte first.
+enum class KeyPosition : std::uint8_t {
+  Unseen,
+  CharacterBoundary,  // the next byte is the high byte of a character's first unit
+  AfterHighByte,      // the next byte completes a character
+  AfterSurrogateHigh, // the next byte completes a high surrogate
+  MidPair,            // the next byte is the high byte of the low surrogate of a pair
+};
+
 // The composition trie at D + D[0]: every state reachable from the root has its
 // 256 cells inside the trie, every final record (and the cell after it, which may
 // hold a low surrogate) too, and every continuation state is an inner state.
+// Final records are reached only on a byte that completes a character, and hold a
+// composite's first unit: no low surrogate, and a high surrogate only with a low
+// surrogate in its low cell. Each state is reached at one key position only.
 bool Checker::compositionTrie() noexcept {
   const std::uint32_t distance = area_.trieDistance();
   if (distance < cd::kDecompBlocks || distance >= wordCount_)
@@ -312,17 +329,28 @@ bool Checker::compositionTrie() noexcept {
   const std::uint32_t inner = trie.innerLimit();
   if (inner == 0) return fail("composition trie: no inner states (N = 0)");
 
-  auto *seen = static_cast<unsigned char *>(std::calloc(inner, 1));
+  auto *position = static_cast<KeyPosition *>(std::calloc(inner, sizeof(KeyPosition)));
   auto *queue = static_cast<std::uint16_t *>(std::malloc(inner * sizeof(std::uint16_t)));
-  bool ok = seen != nullptr && queue != nullptr;
+  bool ok = position != nullptr && queue != nullptr;
   if (!ok) fail("composition trie: no memory to check %u states", inner);
   std::uint32_t head = 0, tail = 0;
+  // Records next as reached at where; refuses a state already reached elsewhere.
+  auto reach = [&](std::uint32_t next, KeyPosition where, std::uint32_t state, std::uint32_t b) {
+    if (position[next] == where) return true;
+    if (position[next] != KeyPosition::Unseen)
+      return fail("composition trie: state %u (from state %u, byte 0x%02X) is reached at two key positions", next,
+                  state, b);
+    position[next] = where;
+    queue[tail++] = static_cast<std::uint16_t>(next);
+    return true;
+  };
   if (ok) {
-    seen[0] = 1;
+    position[0] = KeyPosition::CharacterBoundary;
     queue[tail++] = 0;
   }
   while (ok && head < tail) {
     const std::uint32_t state = queue[head++];
+    const KeyPosition at = position[state];
     if (state + cd::kStateCells > cells) {
       ok = fail("composition trie: state %u has cells past the trie's %u", state, cells);
       break;
@@ -330,30 +358,72 @@ bool Checker::compositionTrie() noexcept {
     for (std::uint32_t b = 0; b < cd::kStateCells && ok; ++b) {
       const cd::CompositionTrie::Step step = trie.step(state, static_cast<std::uint8_t>(b));
       if (step.kind == cd::CompositionTrie::StepKind::None) continue;
-      std::uint32_t next = step.target;
-      if (step.kind == cd::CompositionTrie::StepKind::Final) {
-        if (step.target + 2 > cells) {
-          ok = fail("composition trie: final record %u (state %u, byte 0x%02X) past the trie's %u cells", step.target,
-                    state, b, cells);
+      if (step.kind == cd::CompositionTrie::StepKind::Inner) {
+        KeyPosition where = KeyPosition::CharacterBoundary;
+        if (at == KeyPosition::CharacterBoundary)
+          where = layout::isHighSurrogate(b << 8) ? KeyPosition::AfterSurrogateHigh : KeyPosition::AfterHighByte;
+        else if (at == KeyPosition::AfterSurrogateHigh)
+          where = KeyPosition::MidPair;
+        else if (at == KeyPosition::MidPair)
+          where = KeyPosition::AfterHighByte;
+        ok = reach(step.target, where, state, b);
+        continue;
+      }
+      if (at != KeyPosition::AfterHighByte) {
+        ok = fail("composition trie: final record %u reached from state %u on byte 0x%02X, %s", step.target, state, b,
+                  at == KeyPosition::AfterSurrogateHigh ? "after the high surrogate of a pair" : "on a high byte");
+        break;
+      }
+      if (step.target + 2 > cells) {
+        ok = fail("composition trie: final record %u (state %u, byte 0x%02X) past the trie's %u cells", step.target,
+                  state, b, cells);
+        break;
+      }
+      // The continuation is checked before composite() may read the cell after it.
+      const std::uint32_t next = trie.check(step.target);
+      if (next >= inner) {
+        ok = fail("composition trie: final record %u continues at %u, not an inner state", step.target, next);
+        break;
+      }
+      const std::uint16_t first = trie.value(step.target);
+      if (layout::isLowSurrogate(first)) {
+        ok = fail("composition trie: final record %u begins with low surrogate 0x%04X", step.target, first);
+        break;
+      }
+      if (layout::isHighSurrogate(first)) {
+        const std::uint32_t lowCell = (next != 0 ? next : step.target) + 1;
+        if (lowCell >= cells || !layout::isLowSurrogate(trie.composite(step.target).low)) {
+          ok = fail("composition trie: final record %u begins with high surrogate 0x%04X and cell %u holds no low "
+                    "surrogate",
+                    step.target, first, lowCell);
           break;
         }
-        // The continuation is checked before composite() may read the cell after it.
-        next = trie.check(step.target);
-        if (next >= inner) {
-          ok = fail("composition trie: final record %u continues at %u, not an inner state", step.target, next);
-          break;
-        }
-        if (next == 0) continue;
       }
-      if (seen[next] == 0) {
-        seen[next] = 1;
-        queue[tail++] = static_cast<std::uint16_t>(next);
-      }
+      if (next != 0) ok = reach(next, KeyPosition::CharacterBoundary, state, b);
     }
   }
-  std::free(seen);
+  std::free(position);
   std::free(queue);
   return ok;
+}
+
+// Every key of the combining-class table is a character of category Mn or Mc:
+// lxu asks the property trie first and searches the table only for those.
+bool Checker::combiningCategories() noexcept {
+  const cd::PairTable classes = cd::pairTable(image_, cd::kCombiningPairs);
+  for (std::int32_t i = 0; i <= classes.last; ++i) {
+    const std::uint32_t key = classes.key(static_cast<std::uint32_t>(i));
+    if (key <= 0xFFFF ? layout::isSurrogate(key) : !layout::isPacked(key))
+      return fail("combining-class pair table: key 0x%08X is no character", key);
+    const std::uint32_t category = cd::categoryOf(cd::propertyValue(image_, key));
+    if (category != static_cast<std::uint32_t>(cd::Category::Mn) &&
+        category != static_cast<std::uint32_t>(cd::Category::Mc)) {
+      const std::string_view name = category < cd::kCategoryCount ? cd::kCategoryNames[category] : "?";
+      return fail("combining-class pair table: key 0x%08X has category %.*s, not Mn or Mc", key,
+                  static_cast<int>(name.size()), name.data());
+    }
+  }
+  return true;
 }
 
 // ---- Byte-oriented character set ------------------------------------------------

@@ -1,6 +1,6 @@
 // tools/datac/charData.cpp: builds the character data object of the UTF-16 set:
 // Latin-1 arrays, property and case tries, the case, combining-class and numeric
-// pair tables, and the decomposition area with room for the composition trie.
+// pair tables, and the decomposition area with the composition trie behind it.
 // Every limit of the layout (layout/charData.h) is checked and a broken one stops
 // the build.
 #include <algorithm>
@@ -227,6 +227,22 @@ struct IndexBlocks {
   std::size_t count = 0;
 };
 
+// Limits of the trie's 16-bit words: a final record's index is a cell value, so
+// cells are numbered within 16 bits; N is a word too, and stays below
+// kLowCellCheck so that no state can own a low-surrogate cell.
+constexpr std::uint32_t kMaxTrieCells = std::numeric_limits<std::uint16_t>::max() + 1u;
+constexpr std::uint32_t kLowCellCheck = std::numeric_limits<std::uint16_t>::max();
+// The byte of a continuation state whose cell holds the low surrogate of the
+// composite that continues there.
+constexpr std::uint32_t kLowCellByte = 1;
+constexpr std::uint32_t kKeyUnitBytes = 2;
+
+// The composition trie's words and what the listing reports about it.
+struct CompositionTrie {
+  std::vector<std::uint16_t> words;
+  std::uint32_t states = 0, finals = 0, continuations = 0, innerLimit = 0, cells = 0, longestKeyUnits = 0;
+};
+
 // The words of the decomposition area and what the listing reports about them.
 struct DecompositionArea {
   std::vector<std::uint16_t> words;
@@ -234,6 +250,7 @@ struct DecompositionArea {
   std::uint32_t poolWords = 0;
   std::uint32_t regionSplit = 0;
   std::uint32_t trieDistance = 0;
+  CompositionTrie trie;
   std::size_t canonicalOnly = 0, compatibilityOnly = 0, both = 0, blocks = 0;
 };
 
@@ -269,18 +286,6 @@ public:
 private:
   std::map<std::vector<std::uint16_t>, std::uint32_t> index_;
 };
-
-// The composition trie that D[0] leads to: the root state and one cell per byte,
-// all empty, so that no sequence composes. N = 1: every non-zero value would be a
-// final record.
-// TODO: build the composites. Until then composition leaves text decomposed,
-// which is safe: every read of the trie stays inside these 513 words.
-std::vector<std::uint16_t> compositionTrie() {
-  constexpr std::uint32_t kRootCells = 256; // the cells s + b of state 0, one per byte b
-  std::vector<std::uint16_t> trie(cd::kTrieCells + kRootCells * cd::kCellWords, 0);
-  trie[cd::kTrieInnerLimit] = 1;
-  return trie;
-}
 
 // Classify: the full decompositions of every character outside the Hangul
 // syllables and the surrogates, sorted by kind. Fails on a sequence longer than
@@ -407,9 +412,233 @@ IndexBlocks buildIndexBlocks(const std::map<std::uint32_t, std::int16_t> &entrie
   return result;
 }
 
+// ---- Composition trie ------------------------------------------------------------------------
+
+// A composite canonical composition can produce, and its key: the full canonical
+// decomposition in canonical order.
+struct Composite {
+  std::uint32_t cp;
+  std::vector<std::uint32_t> key;
+};
+
+bool hasCanonicalMapping(const CodePointData &d) { return !d.mapping.empty() && !d.compatibilityMapping; }
+
+// Whether canonical composition produces cp: a primary composite, a pair (L, C)
+// not excluded, L without canonical decomposition or producible itself. Hangul
+// syllables are composed by arithmetic and left out, as composites and as L.
+bool producible(const UnicodeData &ucd, std::uint32_t cp, std::vector<std::int8_t> &known) {
+  if (known[cp] >= 0) return known[cp] != 0;
+  const CodePointData &d = ucd.points[cp];
+  bool result = !layout::hangul::isSyllable(cp) && hasCanonicalMapping(d) && d.mapping.size() == 2 &&
+                !fullCompositionExclusion(ucd, cp);
+  if (result) {
+    const std::uint32_t first = d.mapping.front();
+    if (layout::hangul::isSyllable(first))
+      result = false;
+    else if (hasCanonicalMapping(ucd.points[first]))
+      result = producible(ucd, first, known);
+  }
+  known[cp] = result ? 1 : 0;
+  return result;
+}
+
+// Canonical order: each run of non-starters stably sorted by combining class.
+void canonicalOrder(const UnicodeData &ucd, std::vector<std::uint32_t> &cps) {
+  auto ccc = [&](std::uint32_t c) { return ucd.points[c].combiningClass; };
+  for (auto run = cps.begin(); run != cps.end();) {
+    if (ccc(*run) == 0) {
+      ++run;
+      continue;
+    }
+    const auto end = std::find_if(run, cps.end(), [&](std::uint32_t c) { return ccc(c) == 0; });
+    std::stable_sort(run, end, [&](std::uint32_t a, std::uint32_t b) { return ccc(a) < ccc(b); });
+    run = end;
+  }
+}
+
+std::string keyText(const std::vector<std::uint32_t> &key, std::size_t chars) {
+  std::string text;
+  for (std::size_t i = 0; i < chars; ++i) text += (i == 0 ? "" : " ") + codePointName(key[i]);
+  return text;
+}
+
+// Every producible composite with its key, in code point order. Fails when two
+// composites share a key, or when a key's first k characters (1 <= k < its
+// length) are neither a single starter without decomposition (k = 1) nor another
+// composite's key: the library composes one character at a time and reaches a
+// longer key only through the composite of each shorter one.
+std::vector<Composite> producibleComposites(const UnicodeData &ucd) {
+  std::vector<std::int8_t> known(layout::kCodePoints, -1);
+  std::vector<Composite> composites;
+  std::map<std::vector<std::uint32_t>, std::uint32_t> byKey;
+  for (std::uint32_t cp = 0; cp < layout::kCodePoints; ++cp) {
+    if (!producible(ucd, cp, known)) continue;
+    std::vector<std::uint32_t> key = fullDecomposition(ucd, cp, false);
+    canonicalOrder(ucd, key);
+    const auto [at, added] = byKey.emplace(key, cp);
+    if (!added) fail(codePointName(cp) + " and " + codePointName(at->second) + " compose from the same sequence");
+    composites.push_back({cp, std::move(key)});
+  }
+  for (const Composite &c : composites) {
+    const CodePointData &first = ucd.points[c.key.front()];
+    if (first.combiningClass != 0 || hasCanonicalMapping(first) || layout::hangul::isSyllable(c.key.front()))
+      fail(codePointName(c.cp) + ": its canonical decomposition begins with " + codePointName(c.key.front()) +
+           ", not a starter without decomposition");
+    for (std::size_t chars = 2; chars < c.key.size(); ++chars) {
+      if (byKey.count(std::vector<std::uint32_t>(c.key.begin(), c.key.begin() + static_cast<std::ptrdiff_t>(chars))) == 0)
+        fail(codePointName(c.cp) + ": the first " + std::to_string(chars) + " characters of its canonical decomposition (" +
+             keyText(c.key, chars) + ") are no composite's key, so composing one character at a time cannot reach it");
+    }
+    // The key is L's key (or L) and then C: composition reaches X from L on C, and
+    // canonical order must not move C in among L's marks, where the pair would no
+    // longer be what composes.
+    const std::vector<std::uint32_t> &pair = ucd.points[c.cp].mapping;
+    std::vector<std::uint32_t> joined = fullDecomposition(ucd, pair[0], false);
+    if (joined.empty()) joined.push_back(pair[0]);
+    joined.push_back(pair[1]);
+    if (joined != c.key)
+      fail(codePointName(c.cp) + ": its canonical decomposition in canonical order (" + keyText(c.key, c.key.size()) +
+           ") is not that of " + codePointName(pair[0]) + " followed by " + codePointName(pair[1]) +
+           ", so composing one character at a time does not produce it");
+  }
+  return composites;
+}
+
+// A node of the byte trie of all keys: a key prefix. A node with children is an
+// inner state; a node where a key ends is a final record.
+struct KeyNode {
+  std::map<std::uint8_t, std::uint32_t> children; // byte -> node index
+  const Composite *composite = nullptr;
+  std::uint32_t state = 0;  // the state's first cell, when the node has children
+  std::uint32_t record = 0; // the final record's cell, when a key ends here
+};
+
+// Builds the trie over the producible composites, in the double-array layout of
+// layout/charData.h. States are placed first fit, each where every cell it needs
+// (one per transition, and for a continuation state of a supplementary composite
+// the low-surrogate cell) is free, so that a state's 256 cells hold only its own
+// transitions and cells of other states, checked by those. Final records follow
+// every state's cells: N is the first of them, and no state's cells include a
+// final record or the low-surrogate cell after one. Fails on any limit of the
+// 16-bit words.
+CompositionTrie compositionTrie(const UnicodeData &ucd) {
+  const std::vector<Composite> composites = producibleComposites(ucd);
+  std::vector<KeyNode> nodes(1);
+  CompositionTrie result;
+  for (const Composite &c : composites) {
+    std::vector<std::uint16_t> units;
+    for (std::uint32_t cp : c.key) appendUtf16(units, cp);
+    result.longestKeyUnits = std::max(result.longestKeyUnits, static_cast<std::uint32_t>(units.size()));
+    std::uint32_t node = 0;
+    for (std::uint16_t unit : units)
+      for (std::uint8_t byte : {static_cast<std::uint8_t>(unit >> 8), static_cast<std::uint8_t>(unit & 0xFF)}) {
+        const auto found = nodes[node].children.find(byte);
+        if (found != nodes[node].children.end()) {
+          node = found->second;
+          continue;
+        }
+        const auto next = static_cast<std::uint32_t>(nodes.size());
+        nodes[node].children.emplace(byte, next);
+        nodes.emplace_back();
+        node = next;
+      }
+    // Keys are whole characters, so a record is reached on the low byte of a unit
+    // that is no high surrogate; the readers and the load-time check rely on it.
+    if (units.empty() || layout::isHighSurrogate(units.back()))
+      fail(codePointName(c.cp) + ": its key does not end on a character boundary");
+    nodes[node].composite = &c;
+  }
+
+  // Cells of the states, first fit in breadth-first order from the root.
+  std::vector<bool> used;
+  std::vector<bool> isBase;
+  auto cellFree = [&](std::uint32_t cell) { return cell >= used.size() || !used[cell]; };
+  auto take = [&](std::uint32_t cell) {
+    if (cell >= used.size()) used.resize(cell + 1, false);
+    used[cell] = true;
+  };
+  std::uint32_t innerLimit = cd::kStateCells;
+  std::uint32_t firstFree = 1;
+  std::vector<std::uint32_t> order{0};
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    KeyNode &n = nodes[order[i]];
+    for (const auto &[byte, child] : n.children)
+      if (!nodes[child].children.empty()) order.push_back(child);
+    if (n.children.empty()) continue;
+    const bool lowCell = n.composite != nullptr && n.composite->cp > 0xFFFF;
+    if (lowCell && n.children.count(kLowCellByte) != 0)
+      fail(codePointName(n.composite->cp) + ": a longer composite continues its key on byte 0x01, the cell that holds " +
+           "its low surrogate");
+    std::uint32_t base = 0;
+    if (order[i] != 0) {
+      // Every cell below firstFree is taken, so the lowest transition lands at or above it.
+      while (!cellFree(firstFree)) ++firstFree;
+      const std::uint32_t lowest = lowCell ? std::min<std::uint32_t>(kLowCellByte, n.children.begin()->first)
+                                           : n.children.begin()->first;
+      for (base = firstFree > lowest + 1 ? firstFree - lowest : 1;; ++base) {
+        if (base < isBase.size() && isBase[base]) continue;
+        bool fits = !lowCell || cellFree(base + kLowCellByte);
+        for (auto it = n.children.begin(); fits && it != n.children.end(); ++it) fits = cellFree(base + it->first);
+        if (fits) break;
+      }
+    }
+    n.state = base;
+    if (base >= isBase.size()) isBase.resize(base + 1, false);
+    isBase[base] = true;
+    for (const auto &[byte, child] : n.children) take(base + byte);
+    if (lowCell) take(base + kLowCellByte);
+    innerLimit = std::max(innerLimit, base + cd::kStateCells);
+    ++result.states;
+  }
+  if (innerLimit > kLowCellCheck)
+    fail("composition trie: N = " + std::to_string(innerLimit) + " does not fit below " + std::to_string(kLowCellCheck) +
+         ", the check of a low-surrogate cell");
+
+  // Final records from N on, each followed by its low-surrogate cell when the
+  // composite is supplementary and has no continuation.
+  std::uint32_t cellCount = innerLimit;
+  for (KeyNode &n : nodes) {
+    if (n.composite == nullptr) continue;
+    n.record = cellCount++;
+    if (n.composite->cp > 0xFFFF && n.children.empty()) ++cellCount;
+    ++result.finals;
+    if (!n.children.empty()) ++result.continuations;
+  }
+  // The load-time check reads the cell after every final record.
+  for (const KeyNode &n : nodes)
+    if (n.composite != nullptr) cellCount = std::max(cellCount, n.record + 2);
+  if (cellCount > kMaxTrieCells)
+    fail("composition trie needs " + std::to_string(cellCount) + " cells; 16-bit cell numbers reach " +
+         std::to_string(kMaxTrieCells));
+
+  std::vector<std::uint16_t> &w = result.words;
+  w.assign(cd::kTrieCells + std::size_t{cellCount} * cd::kCellWords, 0);
+  auto setCell = [&](std::uint32_t cell, std::uint32_t value, std::uint32_t check) {
+    w[cd::kTrieCells + cell * cd::kCellWords + cd::kCellValue] = static_cast<std::uint16_t>(value);
+    w[cd::kTrieCells + cell * cd::kCellWords + cd::kCellCheck] = static_cast<std::uint16_t>(check);
+  };
+  w[cd::kTrieInnerLimit] = static_cast<std::uint16_t>(innerLimit);
+  for (const KeyNode &n : nodes) {
+    for (const auto &[byte, child] : n.children) {
+      const KeyNode &c = nodes[child];
+      setCell(n.state + byte, c.composite != nullptr ? c.record : c.state, n.state);
+    }
+    if (n.composite == nullptr) continue;
+    std::vector<std::uint16_t> units;
+    appendUtf16(units, n.composite->cp);
+    const std::uint32_t continuation = n.children.empty() ? 0 : n.state;
+    setCell(n.record, units.front(), continuation);
+    if (units.size() == 2) setCell((continuation != 0 ? continuation : n.record) + 1, units.back(), kLowCellCheck);
+  }
+  result.innerLimit = innerLimit;
+  result.cells = cellCount;
+  return result;
+}
+
 // Assemble the area: the header words D[0..258], the index blocks, the pool, then
 // the composition trie. Fails when the trie lies beyond the reach of D[0].
-DecompositionArea assembleArea(const Classified &kinds, const Pool &pool, const IndexBlocks &blocks) {
+DecompositionArea assembleArea(const Classified &kinds, const Pool &pool, const IndexBlocks &blocks,
+                               CompositionTrie trie) {
   DecompositionArea area;
   area.blocks = blocks.count;
   area.blockWords = static_cast<std::uint32_t>(blocks.words.size());
@@ -432,8 +661,8 @@ DecompositionArea assembleArea(const Classified &kinds, const Pool &pool, const 
     fail("decomposition area needs " + std::to_string(area.trieDistance) +
          " words before the composition trie; D[0] reaches at most " + std::to_string(kMaxTrieDistanceWords));
   w[cd::kDecompTrieDistance] = static_cast<std::uint16_t>(area.trieDistance);
-  const std::vector<std::uint16_t> trie = compositionTrie();
-  w.insert(w.end(), trie.begin(), trie.end());
+  w.insert(w.end(), trie.words.begin(), trie.words.end());
+  area.trie = std::move(trie);
   return area;
 }
 
@@ -441,7 +670,7 @@ DecompositionArea buildDecompositionArea(const UnicodeData &ucd) {
   const Classified kinds = classifyDecompositions(ucd);
   const Pool pool = layOutPool(kinds);
   const IndexBlocks blocks = buildIndexBlocks(pool.entries);
-  return assembleArea(kinds, pool, blocks);
+  return assembleArea(kinds, pool, blocks, compositionTrie(ucd));
 }
 
 std::uint32_t align4(std::uint32_t n) { return (n + 3) & ~3u; }
@@ -568,6 +797,11 @@ BuiltObject buildCharacterDataObject(const UnicodeData &ucd, const CharsetDefini
            std::to_string(area.compatibilityOnly) + " compatibility, " + std::to_string(area.both) +
            " both; composition trie at word " + std::to_string(area.trieDistance) + " (" +
            std::to_string(kMaxTrieDistanceWords - area.trieDistance) + " words to spare)"},
+      {"composition trie", static_cast<std::uint32_t>(area.trie.words.size() * sizeof(std::uint16_t)),
+       std::to_string(area.trie.states) + " states, " + std::to_string(area.trie.finals) + " final records (" +
+           std::to_string(area.trie.continuations) + " continued), N = " + std::to_string(area.trie.innerLimit) + ", " +
+           std::to_string(area.trie.cells) + " cells (" + std::to_string(kMaxTrieCells - area.trie.cells) +
+           " to spare), longest key " + std::to_string(area.trie.longestKeyUnits) + " units"},
   };
   finishHeader(object, ucd.version);
   return object;

@@ -3,7 +3,8 @@
 // values derived afresh from the Unicode files (full decompositions by repeated
 // substitution rather than the builder's recursion). It takes only the positions
 // of fields from the layout header; how tries, entries and sequences decode it says
-// itself, as an oracle independent of the readers.
+// itself, as an oracle independent of the readers. The composition trie is
+// compared key by key with the composites derived from the Unicode files.
 #include <algorithm>
 #include <cstdio>
 #include <set>
@@ -72,7 +73,7 @@ std::string hex(std::uint32_t v) {
 // ---- Expected values ------------------------------------------------------------------
 
 // The full decomposition by repeated substitution until nothing changes.
-std::vector<std::uint16_t> expectedDecomposition(const UnicodeData &ucd, std::uint32_t cp, bool compatibility) {
+std::vector<std::uint32_t> expectedCodePoints(const UnicodeData &ucd, std::uint32_t cp, bool compatibility) {
   const CodePointData &d = ucd.points[cp];
   if (layout::hangul::isSyllable(cp) || d.mapping.empty() || (d.compatibilityMapping && !compatibility)) return {};
   std::vector<std::uint32_t> text = d.mapping;
@@ -97,8 +98,12 @@ std::vector<std::uint16_t> expectedDecomposition(const UnicodeData &ucd, std::ui
     }
     text = std::move(next);
   }
+  return text;
+}
+
+std::vector<std::uint16_t> expectedDecomposition(const UnicodeData &ucd, std::uint32_t cp, bool compatibility) {
   std::vector<std::uint16_t> units;
-  for (std::uint32_t c : text) appendUtf16(units, c);
+  for (std::uint32_t c : expectedCodePoints(ucd, cp, compatibility)) appendUtf16(units, c);
   return units;
 }
 
@@ -142,6 +147,7 @@ public:
     if (c_.at(cd::kCharsetFlags) != cd::kFlagUtf16BigEndian) c_.fault("charsetFlags is not UTF-16 big-endian");
 
     for (std::uint32_t cp = 0; cp < layout::kCodePoints && !c_.full(); ++cp) checkCodePoint(cp);
+    if (!c_.full()) checkCompositionTrie();
   }
 
 private:
@@ -266,6 +272,7 @@ private:
     }
     const std::uint32_t trie = static_cast<std::uint16_t>(word(cd::kDecompTrieDistance));
     if (trie + 1 + 2 * 256 > decompositionWords_) c_.fault("composition trie at word " + std::to_string(trie) + " has no room for its root");
+    trie_ = trie;
     split_ = static_cast<std::uint16_t>(word(cd::kDecompRegionSplit));
     pool_ = cd::kDecompBlocks + static_cast<std::uint32_t>(poolPosition);
   }
@@ -344,6 +351,224 @@ private:
     }
   }
 
+  // ---- Composition trie ----
+
+  // The composites canonical composition produces, derived afresh: a pair (L, C)
+  // not excluded (listed, singleton, or a non-starter decomposition), L without
+  // canonical mapping or itself composable; Hangul syllables are left to arithmetic.
+  std::map<std::uint32_t, std::pair<std::uint32_t, std::uint32_t>> expectedPairs() {
+    auto canonicalMapping = [&](std::uint32_t cp) -> const std::vector<std::uint32_t> * {
+      const CodePointData &d = ucd_.points[cp];
+      return d.mapping.empty() || d.compatibilityMapping ? nullptr : &d.mapping;
+    };
+    std::map<std::uint32_t, std::pair<std::uint32_t, std::uint32_t>> pairs; // X -> (L, C)
+    std::set<std::uint32_t> candidates;
+    for (std::uint32_t cp = 0; cp < layout::kCodePoints; ++cp) {
+      const std::vector<std::uint32_t> *m = canonicalMapping(cp);
+      if (m == nullptr || m->size() != 2 || layout::hangul::isSyllable(cp)) continue;
+      const CodePointData &d = ucd_.points[cp];
+      if (d.compositionExclusion || d.combiningClass != 0 || ucd_.points[(*m)[0]].combiningClass != 0) continue;
+      candidates.insert(cp);
+    }
+    for (bool grew = true; grew;) {
+      grew = false;
+      for (std::uint32_t cp : candidates) {
+        if (pairs.count(cp) != 0) continue;
+        const std::uint32_t first = ucd_.points[cp].mapping[0];
+        const bool plainStarter = canonicalMapping(first) == nullptr && !layout::hangul::isSyllable(first);
+        if (plainStarter || pairs.count(first) != 0) {
+          pairs.emplace(cp, std::pair{first, ucd_.points[cp].mapping[1]});
+          grew = true;
+        }
+      }
+    }
+    return pairs;
+  }
+
+  // Key bytes: the full canonical decomposition, reordered by exchanging adjacent
+  // non-starters out of combining-class order, each unit high byte first.
+  std::string expectedKey(std::uint32_t cp) {
+    std::vector<std::uint32_t> cps = expectedCodePoints(ucd_, cp, false);
+    auto ccc = [&](std::uint32_t c) { return ucd_.points[c].combiningClass; };
+    for (bool swapped = true; swapped;) {
+      swapped = false;
+      for (std::size_t i = 1; i < cps.size(); ++i)
+        if (ccc(cps[i]) != 0 && ccc(cps[i - 1]) > ccc(cps[i])) {
+          std::swap(cps[i - 1], cps[i]);
+          swapped = true;
+        }
+    }
+    return bytesOf(cps);
+  }
+  static std::string bytesOf(const std::vector<std::uint32_t> &cps) {
+    std::vector<std::uint16_t> units;
+    for (std::uint32_t c : cps) appendUtf16(units, c);
+    std::string bytes;
+    for (std::uint16_t u : units) {
+      bytes += static_cast<char>(u >> 8);
+      bytes += static_cast<char>(u & 0xFF);
+    }
+    return bytes;
+  }
+  static std::string keyName(const std::string &bytes) {
+    std::string text;
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+      char t[8];
+      std::snprintf(t, sizeof t, "%s%02X%02X", i == 0 ? "" : " ", static_cast<unsigned char>(bytes[i]),
+                    static_cast<unsigned char>(bytes[i + 1]));
+      text += t;
+    }
+    return text.empty() ? "(empty)" : text;
+  }
+
+  std::uint16_t trieWord(std::uint32_t index) { return static_cast<std::uint16_t>(word(trie_ + index)); }
+  std::uint16_t cellValue(std::uint32_t cell) { return trieWord(1 + 2 * cell); }
+  std::uint16_t cellCheck(std::uint32_t cell) { return trieWord(2 + 2 * cell); }
+
+  // What a walk of the trie found at the end of a key.
+  struct Found {
+    std::uint32_t composite = 0;    // the code point of the final record
+    std::uint32_t continuation = 0; // its continuation state
+  };
+
+  // The composite of the final record at cell, its low surrogate taken from the
+  // cell after the record or after the continuation state.
+  std::uint32_t recordComposite(std::uint32_t cell) {
+    const std::uint16_t first = cellValue(cell);
+    if (first < 0xD800 || first > 0xDBFF) return first;
+    const std::uint16_t continuation = cellCheck(cell);
+    const std::uint16_t low = cellValue((continuation != 0 ? continuation : cell) + 1);
+    if (low < 0xDC00 || low > 0xDFFF) {
+      c_.fault("composition trie: final record " + std::to_string(cell) + " has high surrogate " + hex(first) +
+               " and no low surrogate after it");
+      return first;
+    }
+    return 0x10000 + ((first - 0xD800u) << 10) + (low - 0xDC00u);
+  }
+
+  // Every key the trie holds, found by trying all 256 bytes in every state
+  // reachable from the root: key bytes -> composite and continuation. Faults on a
+  // state outside the trie or reached twice, on a final record inside a state's
+  // cells, and on keys longer than any decomposition.
+  std::map<std::string, Found> trieKeys(std::uint32_t innerLimit, std::uint32_t cells) {
+    std::map<std::string, Found> keys;
+    std::set<std::uint32_t> seen{0};
+    std::vector<std::pair<std::uint32_t, std::string>> pending{{0, ""}};
+    while (!pending.empty() && !c_.full()) {
+      const auto [state, prefix] = pending.back();
+      pending.pop_back();
+      if (state + 256 > innerLimit || state + 256 > cells) {
+        c_.fault("composition trie: state " + std::to_string(state) + " (after " + keyName(prefix) +
+                 ") has cells beyond N or the trie");
+        continue;
+      }
+      if (prefix.size() >= 2 * cd::kMaxSequenceUnits) {
+        c_.fault("composition trie: keys go on past " + keyName(prefix));
+        continue;
+      }
+      for (std::uint32_t b = 0; b < 256; ++b) {
+        const std::uint32_t cell = state + b;
+        const std::uint16_t value = cellValue(cell), check = cellCheck(cell);
+        if ((value == 0 && check == 0) || check != state) continue;
+        const std::string key = prefix + static_cast<char>(b);
+        std::uint32_t next = value;
+        if (value >= innerLimit) {
+          if (value + 2u > cells) {
+            c_.fault("composition trie: final record " + std::to_string(value) + " of " + keyName(key) +
+                     " has no room for the cell after it");
+            continue;
+          }
+          keys[key] = {recordComposite(value), cellCheck(value)};
+          next = cellCheck(value);
+          if (next == 0) continue;
+          if (next >= innerLimit) {
+            c_.fault("composition trie: " + keyName(key) + " continues at " + std::to_string(next) + ", not a state");
+            continue;
+          }
+        }
+        if (!seen.insert(next).second) {
+          c_.fault("composition trie: state " + std::to_string(next) + " reached again by " + keyName(key));
+          continue;
+        }
+        pending.emplace_back(next, key);
+      }
+    }
+    return keys;
+  }
+
+  // The trie's keys are exactly the composites' keys, each with a continuation
+  // exactly when a longer key extends it; and walking it a character at a time,
+  // as composition does, takes every composite L and every starter L that begins
+  // a pair on the next character C to the composite of (L, C).
+  void checkCompositionTrie() {
+    const std::map<std::uint32_t, std::pair<std::uint32_t, std::uint32_t>> pairs = expectedPairs();
+    std::map<std::string, std::uint32_t> expected; // key -> composite
+    for (const auto &[x, lc] : pairs) expected.emplace(expectedKey(x), x);
+    const std::uint32_t innerLimit = trieWord(cd::kTrieInnerLimit);
+    const std::uint32_t cells = (decompositionWords_ - trie_ - 1) / 2;
+    if (cells > 0x10000) c_.fault("composition trie: " + std::to_string(cells) + " cells, beyond 16-bit cell numbers");
+    const std::map<std::string, Found> found = trieKeys(innerLimit, cells);
+    for (const auto &[key, x] : expected) {
+      const auto it = found.find(key);
+      if (it == found.end()) {
+        c_.fault(codePointName(x) + ": its key " + keyName(key) + " is not in the composition trie");
+        continue;
+      }
+      if (it->second.composite != x)
+        c_.fault(codePointName(x) + ": its key " + keyName(key) + " composes to " + codePointName(it->second.composite));
+      const auto after = expected.upper_bound(key);
+      const bool extended = after != expected.end() && after->first.compare(0, key.size(), key) == 0;
+      if ((it->second.continuation != 0) != extended)
+        c_.fault(codePointName(x) + ": continuation " + std::to_string(it->second.continuation) + ", expected " +
+                 (extended ? "one" : "none"));
+    }
+    for (const auto &[key, f] : found)
+      if (expected.count(key) == 0)
+        c_.fault("composition trie: " + keyName(key) + " composes to " + codePointName(f.composite) +
+                 ", which no composite's key is");
+
+    // The walk of bytes from state: true when it ends in a state or a final
+    // record (left in record), passing the records of shorter keys through their
+    // continuations.
+    auto walk = [&](std::uint32_t state, const std::string &bytes, std::uint32_t &record) {
+      record = 0;
+      for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const std::uint32_t cell = state + static_cast<unsigned char>(bytes[i]);
+        if (cell >= cells) return false;
+        const std::uint16_t value = cellValue(cell), check = cellCheck(cell);
+        if ((value == 0 && check == 0) || check != state) return false;
+        if (value >= innerLimit) {
+          if (i + 1 == bytes.size()) {
+            record = value;
+            return true;
+          }
+          if (i % 2 == 0 || cellCheck(value) == 0) return false;
+          state = cellCheck(value);
+          continue;
+        }
+        state = value;
+      }
+      record = state;
+      return true;
+    };
+    for (const auto &[x, lc] : pairs) {
+      const auto [first, second] = lc;
+      std::uint32_t state = 0, record = 0;
+      if (pairs.count(first) != 0) {
+        if (!walk(0, expectedKey(first), record) || record < innerLimit || cellCheck(record) == 0) {
+          c_.fault(codePointName(first) + ": its key leads to no continuation, so " + codePointName(x) + " cannot compose");
+          continue;
+        }
+        state = cellCheck(record);
+      } else if (!walk(0, bytesOf({first}), state) || state >= innerLimit) {
+        c_.fault(codePointName(first) + ": starter leads to no state, so " + codePointName(x) + " cannot compose");
+        continue;
+      }
+      if (!walk(state, bytesOf({second}), record) || record < innerLimit || recordComposite(record) != x)
+        c_.fault(codePointName(first) + " + " + codePointName(second) + " does not compose to " + codePointName(x));
+    }
+  }
+
   Checker &c_;
   const UnicodeData &ucd_;
   Trie propertyTrie_{}, caseTrie_{};
@@ -354,7 +579,7 @@ private:
     std::uint32_t offset, count;
   };
   std::vector<PairTable> tables_;
-  std::uint32_t decomposition_ = 0, decompositionWords_ = 0, split_ = 0, pool_ = 0;
+  std::uint32_t decomposition_ = 0, decompositionWords_ = 0, split_ = 0, pool_ = 0, trie_ = 0;
 };
 
 // ---- Byte character sets --------------------------------------------------------------------

@@ -76,6 +76,7 @@ struct CodePointData {
   std::int32_t numericValue = 0;
   std::uint32_t upper = 0, lower = 0, title = 0; // simple mappings, 0 = none
   std::vector<std::uint32_t> mapping;         // decomposition mapping, one level
+  bool compositionExclusion = false;          // listed in CompositionExclusions.txt
 };
 
 struct UnicodeData {
@@ -87,8 +88,16 @@ struct UnicodeData {
 // The general category of a two-letter category name; fails on an unknown one.
 [[nodiscard]] layout::chardata::Category categoryCode(std::string_view name);
 
-// Reads data/unicode/UnicodeData.txt and EastAsianWidth.txt under dataDir.
+// Reads data/unicode/UnicodeData.txt, EastAsianWidth.txt and CompositionExclusions.txt
+// under dataDir.
 [[nodiscard]] UnicodeData readUnicodeData(const std::filesystem::path &dataDir);
+
+// Whether canonical composition never produces cp (Full_Composition_Exclusion): cp
+// is listed in CompositionExclusions.txt, its canonical mapping is a single
+// character, or cp or the first character of its canonical mapping has a
+// non-zero combining class. Characters without a canonical mapping are not
+// excluded.
+[[nodiscard]] bool fullCompositionExclusion(const UnicodeData &ucd, std::uint32_t cp);
 
 // The full canonical (compatibility = false) or full compatibility decomposition
 // of cp: mappings applied until nothing changes, Hangul syllables that appear

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <sstream>
 
 #include "datac.h"
 
@@ -33,7 +35,8 @@ std::string repeat(const std::string &unit, unsigned n) {
 // A data directory holding the given UnicodeData.txt and minimal definitions.
 class SyntheticData {
 public:
-  explicit SyntheticData(const std::string &unicodeData) {
+  explicit SyntheticData(const std::string &unicodeData, std::string compositionExclusions = "")
+      : compositionExclusions_(std::move(compositionExclusions)) {
     dir_ = fs::temp_directory_path() /
            ("datac-limits-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
             ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -41,6 +44,7 @@ public:
     fs::create_directories(dir_ / "unicode");
     write("unicode/UnicodeData.txt", unicodeData);
     write("unicode/EastAsianWidth.txt", "# EastAsianWidth-15.0.0.txt\n0041;Na\n");
+    write("unicode/CompositionExclusions.txt", compositionExclusions_);
     write("charsets.txt", "2000 UTF-16 unicode\n");
     write("territories.txt", "WORLD 2\n");
     write("languages.txt", "UNIVERSAL 2 WORLD UTF-16 0 0\n");
@@ -50,13 +54,15 @@ public:
   [[nodiscard]] const fs::path &dir() const { return dir_; }
 
 private:
+  std::string compositionExclusions_;
   fs::path dir_;
 };
 
 // The message of the failed build, or "" when it succeeded.
 std::string buildError(const std::string &unicodeData,
-                       const std::function<void(const SyntheticData &)> &edit = nullptr) {
-  SyntheticData data(unicodeData);
+                       const std::function<void(const SyntheticData &)> &edit = nullptr,
+                       const std::string &compositionExclusions = "# none\n") {
+  SyntheticData data(unicodeData, compositionExclusions);
   if (edit) edit(data);
   try {
     const datac::BuildResult result = datac::buildAll(data.dir());
@@ -165,6 +171,68 @@ TEST(DatacLimits, CompositionTrieDistance) {
   for (std::uint32_t i = 0; i < 1720; ++i) data += line(0xA000 + i, "Lo", "<compat> " + hex4(0x3400 + i) + repeat("0041", 17));
   const std::string error = buildError(data);
   EXPECT_NE(error.find("before the composition trie; D[0] reaches at most 65535"), std::string::npos) << error;
+}
+
+// ---- Composition trie ------------------------------------------------------------------
+
+// The lines of a UnicodeData.txt text in code point order.
+std::string inOrder(const std::string &text) {
+  std::map<std::uint32_t, std::string> lines;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) lines.emplace(std::stoul(l.substr(0, l.find(';')), nullptr, 16), l + "\n");
+  std::string sorted;
+  for (const auto &[cp, l] : lines) sorted += l;
+  return sorted;
+}
+
+// Composites of a, b and marks above (ccc 230) and below (ccc 220): BMP and
+// supplementary ones, each with and without a longer composite continuing its key,
+// a listed exclusion and a non-starter decomposition that stay out of the trie.
+// A build must pass its own check; keys that composing one character at a time
+// cannot reach, and a low-surrogate cell a transition needs, must stop it.
+TEST(DatacLimits, CompositionTrie) {
+  const std::string base = line(0x61, "Ll") + line(0x62, "Ll") + line(0x100, "Lu") + line(0x301, "Mn", "", 230) +
+                           line(0x302, "Mn", "", 230) + line(0x303, "Mn", "", 230) + line(0x323, "Mn", "", 220) +
+                           line(0xE1, "Ll", "0061 0301") + line(0xE2, "Ll", "0061 0302") + line(0xE3, "Ll", "0061 0303");
+  const std::string continued = line(0x1EA5, "Ll", "00E2 0301");
+  const std::string belowThenAbove = line(0x1EA1, "Ll", "0061 0323") + line(0x1EAD, "Ll", "1EA1 0302");
+  // Reordered key: a 0323 0301, whose first two characters are U+1EA1's key.
+  const std::string reordered = line(0x1E09, "Ll", "00E1 0323");
+  const std::string supplementary = line(0x10001, "Lo", "0062 0301") + line(0x10002, "Lo", "10001 0302");
+  struct Case {
+    const char *what;
+    std::string data, exclusions;
+    const char *message; // "" when the build succeeds
+  };
+  const Case cases[] = {
+      {"BMP composites with continuations", base + continued + belowThenAbove, "00E3\n", ""},
+      {"non-starter decomposition left out", base + line(0x344, "Mn", "0308 0301", 230) + line(0x308, "Mn", "", 230),
+       "# none\n", ""},
+      {"a reordered key whose prefix composes", base + belowThenAbove + reordered, "# none\n",
+       "U+1E09: its canonical decomposition in canonical order (U+0061 U+0323 U+0301) is not that of U+00E1 followed by "
+       "U+0323"},
+      {"a second character that decomposes",
+       base + line(0x308, "Mn", "", 230) + line(0x344, "Mn", "0308 0301", 230) + line(0xE4, "Ll", "0061 0308") +
+           line(0x10004, "Lo", "0061 0344"),
+       "# none\n",
+       "U+10004: its canonical decomposition in canonical order (U+0061 U+0308 U+0301) is not that of U+0061 followed "
+       "by U+0344"},
+      {"a reordered key whose prefix does not", base + reordered, "# none\n",
+       "U+1E09: the first 2 characters of its canonical decomposition (U+0061 U+0323) are no composite's key"},
+      {"a prefix excluded from composition", base + continued, "00E2\n",
+       ""}, // U+1EA5 is then not producible either: its L is not
+      {"a supplementary composite continued", base + supplementary, "# none\n", ""},
+      {"a continuation on the low-surrogate byte", base + supplementary + line(0x10003, "Lo", "10001 0100"), "# none\n",
+       "U+10001: a longer composite continues its key on byte 0x01"},
+      {"an exclusion without canonical mapping", base, "0061\n", "U+0061 is excluded from composition but has no canonical mapping"},
+  };
+  for (const Case &c : cases) {
+    const std::string error = buildError(inOrder(c.data), nullptr, c.exclusions);
+    if (*c.message == '\0')
+      EXPECT_EQ(error, "") << c.what;
+    else
+      EXPECT_NE(error.find(c.message), std::string::npos) << c.what << ": " << error;
+  }
 }
 
 // The library looks for compatibility decompositions only from U+00A0 on.

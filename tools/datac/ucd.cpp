@@ -1,6 +1,7 @@
 // tools/datac/ucd.cpp: reading the Unicode Character Database files the character
-// data object is built from (UnicodeData.txt and EastAsianWidth.txt), and the full
-// decompositions derived from them. A malformed line stops the build naming the
+// data object is built from (UnicodeData.txt, EastAsianWidth.txt and
+// CompositionExclusions.txt), and the full decompositions and composition
+// exclusions derived from them. A malformed line stops the build naming the
 // file and the line.
 #include <algorithm>
 #include <cstdio>
@@ -182,6 +183,25 @@ void readEastAsianWidth(const std::filesystem::path &path, UnicodeData &ucd) {
   if (ucd.version.empty()) fail(where.file + ": empty file");
 }
 
+// CompositionExclusions.txt: one code point per line, before an optional comment.
+// The file lists the exclusions that are not derived from the other data
+// (singletons and non-starter decompositions are left to fullCompositionExclusion).
+void readCompositionExclusions(const std::filesystem::path &path, UnicodeData &ucd) {
+  std::ifstream in = openInput(path);
+  std::string line;
+  Where where{path.filename().string(), 0};
+  while (std::getline(in, line)) {
+    ++where.line;
+    const std::string content = trim(line.substr(0, line.find('#')));
+    if (content.empty()) continue;
+    const std::uint32_t cp = parseCodePoint(content, where);
+    const CodePointData &d = ucd.points[cp];
+    if (d.mapping.empty() || d.compatibilityMapping)
+      fail(where() + codePointName(cp) + " is excluded from composition but has no canonical mapping");
+    ucd.points[cp].compositionExclusion = true;
+  }
+}
+
 // The jamo of a Hangul syllable: leading, vowel, and trailing unless there is none.
 void appendHangul(std::vector<std::uint32_t> &out, std::uint32_t syllable) {
   namespace h = layout::hangul;
@@ -219,8 +239,16 @@ UnicodeData readUnicodeData(const std::filesystem::path &dataDir) {
   ucd.points.resize(layout::kCodePoints);
   readUnicodeDataFile(dataDir / "unicode" / "UnicodeData.txt", ucd);
   readEastAsianWidth(dataDir / "unicode" / "EastAsianWidth.txt", ucd);
-  ucd.inputs = {"unicode/UnicodeData.txt", "unicode/EastAsianWidth.txt"};
+  readCompositionExclusions(dataDir / "unicode" / "CompositionExclusions.txt", ucd);
+  ucd.inputs = {"unicode/UnicodeData.txt", "unicode/EastAsianWidth.txt", "unicode/CompositionExclusions.txt"};
   return ucd;
+}
+
+bool fullCompositionExclusion(const UnicodeData &ucd, std::uint32_t cp) {
+  const CodePointData &d = ucd.points[cp];
+  if (d.mapping.empty() || d.compatibilityMapping) return false;
+  return d.compositionExclusion || d.mapping.size() == 1 || d.combiningClass != 0 ||
+         ucd.points[d.mapping.front()].combiningClass != 0;
 }
 
 std::vector<std::uint32_t> fullDecomposition(const UnicodeData &ucd, std::uint32_t cp, bool compatibility) {
