@@ -78,6 +78,19 @@ TEST_F(IcuComparison, OtherModesOfEveryCodePoint) {
   EXPECT_TRUE(bad.none());
 }
 
+// Every ordered pair of the composing characters (bases, marks, two-part vowels,
+// jamo, syllables, lone surrogates) in all four forms: each way two characters
+// can compose, reorder, block or pair.
+TEST_F(IcuComparison, EveryPairOfComposingCharactersMatchesIcu) {
+  Normalizer normalizer(ctx);
+  Mismatches bad("pairs of composing characters");
+  const std::vector<std::uint32_t> &pool = composingPool();
+  for (std::uint32_t first : pool)
+    for (std::uint32_t second : pool)
+      for (Form form : kForms) normalizer.check(form, units(first) + units(second), bad);
+  EXPECT_TRUE(bad.none());
+}
+
 // ---- Seeded strings -------------------------------------------------------------------
 
 constexpr std::uint32_t kSeeds[] = {1, 0x5EED, 20231224};

@@ -74,14 +74,14 @@ std::u16string piecewise(lxuContext *ctx, const std::u16string &src, std::uint8_
   return out;
 }
 
-// Every destination size 1..40, in both decomposition modes.
+// Every destination size 1..40, in both decomposition modes and the mixed one.
 TEST_F(Resumption, PiecesConcatenateToTheOneShotOutput) {
   Normalizer normalizer(ctx);
   Mismatches bad("piecewise decomposition");
   std::u16string whole;
   std::string why;
   for (const std::u16string &s : seededTexts(0xC0FFEE, 300, 30)) {
-    for (std::uint8_t mode : {LXU_DECOMP_CANONICAL, LXU_DECOMP_COMPATIBILITY}) {
+    for (std::uint8_t mode : {LXU_DECOMP_CANONICAL, LXU_DECOMP_COMPATIBILITY, 1u}) {
       if (!normalizer.decompose(s, mode, whole, why)) {
         bad.add("one shot of " + hexUnits(s) + ": " + why);
         continue;
