@@ -289,7 +289,9 @@ LXU_API int32_t lxuCmpCplrStrBin(lxuContext *ctx, const lxuCodeUnit *a, const un
 ** The output goes by segments: a character whose decomposition begins with a
 ** starter, with the characters after it whose decompositions begin with a
 ** combining mark. A segment is written whole or not at all, so when dst is full
-** the position stays at the first unwritten segment. A segment of any length
+** the position stays at the first unwritten segment. (The segments are built
+** in dst itself: units of dst past the count returned are scratch and may have
+** changed.) A segment of any length
 ** (a base with thousands of marks) comes out in exact order when dst can hold
 ** it; when the first segment does not fit an empty dst, the call returns 0 with
 ** the position unchanged and the caller must offer a larger destination.
