@@ -70,6 +70,7 @@ extern const Command kCharCommand;     // cliChar.cpp
 extern const Command kValidateCommand; // cliString.cpp
 extern const Command kCompareCommand;  // cliString.cpp
 extern const Command kFindCommand;     // cliString.cpp
+extern const Command kNormalizeCommand; // cliNormalize.cpp
 extern const Command kLangCommand;     // cliLang.cpp
 extern const Command kHelpCommand;     // cliHelp.cpp
 

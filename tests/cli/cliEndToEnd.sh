@@ -292,6 +292,222 @@ check_error "find above U+10FFFF" 2 "CHAR U+110000 is above U+10FFFF" find U+110
 check_error "find with invalid UTF-8" 3 "invalid UTF-8 in TEXT at byte 0: truncated sequence" \
   find a "$(printf '\342\202')"
 
+# ---- normalize -------------------------------------------------------------
+# codepoints TEXT: the code points of TEXT as char lists them, on one line.
+codepoints() {
+  "$lxu" char "$1" | grep -o '^U+[0-9A-F]*' | tr '\n' ' ' | sed 's/ $//'
+}
+# Each row: the form, the text (with escapes), the code points of the result.
+while IFS='|' read -r form text want; do
+  case "$form" in "#"* | "") continue ;; esac
+  name="normalize $form $text"
+  args="-e normalize $form $text"
+  cases=$((cases + 1))
+  run -e normalize "$form" "$text"
+  [ "$rc" -eq 0 ] || fail "exit code $rc (stderr: $err)"
+  [ -z "$err" ] || fail "unexpected error output: $err"
+  got=$(codepoints "$out")
+  [ "$got" = "$want" ] || fail "code points '$got', expected '$want'"
+done <<'EOF'
+# Vietnamese: two marks on one letter come apart in canonical order (class 220
+# below before 230 above), are put into that order, and compose again.
+--nfd|Việt|U+0056 U+0069 U+0065 U+0323 U+0302 U+0074
+--nfd|tiếng|U+0074 U+0069 U+0065 U+0302 U+0301 U+006E U+0067
+--nfc|Vie\u0302\u0323t|U+0056 U+0069 U+1EC7 U+0074
+--nfc|ti\u00EA\u0301ng|U+0074 U+0069 U+1EBF U+006E U+0067
+--nfkc|Vie\u0323\u0302t|U+0056 U+0069 U+1EC7 U+0074
+--order|Vie\u0302\u0323t|U+0056 U+0069 U+0065 U+0323 U+0302 U+0074
+--order|Việt|U+0056 U+0069 U+1EC7 U+0074
+# A mark that is not blocked composes past one of a lower class; one of the
+# same class is blocked by the mark before it.
+--nfc|a\u0316\u0301|U+00E1 U+0316
+--nfc|a\u0301\u0301|U+00E1 U+0301
+# Hangul: leading and vowel jamo, with or without a trailing one, to a syllable;
+# a syllable with a trailing jamo; a vowel after a non-jamo stays.
+--nfc|\u1100\u1161\u11A8|U+AC01
+--nfc|\u1100\u1161|U+AC00
+--nfc|\uAC00\u11A8|U+AC01
+--nfkc|\u1100\u1161\u11A8\u1100|U+AC01 U+1100
+--nfc|a\u1161|U+0061 U+1161
+--nfd|\uAC01|U+1100 U+1161 U+11A8
+# Compatibility characters decompose only in the K forms, then compose as any
+# text: the ligature, a superscript, a square word whose kana decompose again,
+# the long s with dot above under a dot below.
+--nfkd|\uFB01|U+0066 U+0069
+--nfkc|\uFB01|U+0066 U+0069
+--nfd|\uFB01|U+FB01
+--nfc|\uFB01|U+FB01
+--nfkc|x\u00B2|U+0078 U+0032
+--nfkd|\u3300|U+30A2 U+30CF U+309A U+30FC U+30C8
+--nfkc|\u3300|U+30A2 U+30D1 U+30FC U+30C8
+--nfd|\u1E9B\u0323|U+017F U+0323 U+0307
+--nfc|\u1E9B\u0323|U+1E9B U+0323
+--nfkd|\u1E9B\u0323|U+0073 U+0323 U+0307
+--nfkc|\u1E9B\u0323|U+1E69
+# Singletons and excluded composites never come back; supplementary characters
+# decompose and their marks are ordered as whole pairs.
+--nfc|\u212B|U+00C5
+--nfc|\u2126|U+03A9
+--nfc|\u0344|U+0308 U+0301
+--nfc|\U{1D15F}|U+1D158 U+1D165
+--nfd|\U{1D160}|U+1D158 U+1D165 U+1D16E
+--order|a\u0301\U{1D167}|U+0061 U+1D167 U+0301
+# A lone surrogate cannot be written in UTF-8 and comes out as U+FFFD.
+--nfd|x\uD800|U+0078 U+FFFD
+EOF
+
+check "normalize each argument on its line" 0 -e normalize --nfc 'e\u0301' '' '\u1100\u1161' <<'EOF'
+é
+
+가
+EOF
+check "normalize text starting with a dash" 0 normalize --nfkc -- -ﬁ <<'EOF'
+-fi
+EOF
+feed='Vie\314\202\314\243t\n\n\341\204\200\341\205\241\357\254\201\n'
+check "normalize standard input by lines" 0 normalize --nfkc <<'EOF'
+Việt
+
+가fi
+EOF
+check "normalize standard input as -" 0 normalize --nfc - <<'EOF'
+Việt
+
+가ﬁ
+EOF
+feed='a\\u0301\\U{212B}\n'
+check "normalize standard input with escapes" 0 -e normalize --nfc <<'EOF'
+áÅ
+EOF
+# hexout ARGS...: the tool's standard output for $feed as hex bytes, so that
+# carriage returns and a missing last line feed show.
+hexout() { printf "$feed" | "$lxu" "$@" | od -An -tx1 | tr -d ' \n'; }
+name="normalize keeps carriage returns and a last line without a line feed"
+args="normalize --nfc <'e U+0301 CR LF a U+0301'"
+cases=$((cases + 1))
+feed='e\314\201\r\na\314\201'
+got=$(hexout normalize --nfc)
+[ "$got" = "c3a90d0ac3a1" ] || fail "bytes $got"
+feed='e\314\201\nbad\377x\nnever reached\n'
+name="normalize stops at invalid UTF-8"
+args="normalize --nfc"
+cases=$((cases + 1))
+run normalize --nfc
+[ "$rc" -eq 3 ] || fail "exit code $rc, expected 3"
+[ "$out" = "é" ] || fail "output before the error: $out"
+[ "$err" = "lxu: invalid UTF-8 in line 2 at byte 3 of the line (byte 7 of the input): byte 0xFF never appears in UTF-8" ] ||
+  fail "error: $err"
+feed='a\\u030\n'
+check_error "normalize reports a bad escape" 3 "bad escape in line 1 at byte 1" -e normalize --nfd
+feed=''
+check_error "normalize an argument with invalid UTF-8" 3 "invalid UTF-8 in TEXT at byte 1: truncated sequence" \
+  normalize --nfc "a$(printf '\314')"
+check_error "normalize names the argument" 3 "invalid UTF-8 in TEXT 2 at byte 0" normalize --nfd "" "$(printf '\377')"
+check_error "normalize without a form" 2 "normalize needs a form: --nfd, --nfkd, --nfc, --nfkc or --order" normalize a
+check_error "normalize with two forms" 2 "normalize takes one form, not both --nfd and --nfc" normalize --nfc --nfd a
+# check_stderr NAME EXIT TEXT: the command just run ended with EXIT and the one
+# error line "lxu: TEXT" in $work/err.
+check_stderr() {
+  name=$1
+  cases=$((cases + 1))
+  [ "$rc" -eq "$2" ] || fail "exit code $rc, expected $2"
+  [ "$(cat "$work/err")" = "lxu: $3" ] || fail "stderr '$(cat "$work/err")', expected 'lxu: $3'"
+}
+args="normalize --nfc <$work"
+"$lxu" normalize --nfc <"$work" >"$work/out" 2>"$work/err"
+rc=$?
+check_stderr "normalize standard input that is a directory" 3 "cannot read standard input: Is a directory"
+if [ -w /dev/full ]; then
+  args="normalize --nfc a >/dev/full"
+  "$lxu" normalize --nfc a >/dev/full 2>"$work/err"
+  rc=$?
+  check_stderr "normalize to a full device" 5 "cannot write standard output: No space left on device"
+  args="normalize --nfd <long line >/dev/full"
+  yes abc | head -n 100000 | tr -d '\n' | "$lxu" normalize --nfd >/dev/full 2>"$work/err"
+  rc=$?
+  check_stderr "normalize standard input to a full device" 5 "cannot write standard output: No space left on device"
+fi
+
+# Standard input streams in chunks cut where normalization restarts, so one long
+# line gives what the same text gives line by line. The words mix every kind of
+# text the cuts meet: decomposed marks, jamo, compatibility characters, CJK, and
+# Cyrillic, before which no first-choice cut is made.
+words=$(printf 'Vie\314\202\314\243t ti\303\252\314\201ng \341\204\200\341\205\241\341\206\250 \357\254\201 \346\274\242\345\255\227\343\203\206 \343\214\200 \320\232\320\270\321\200\320\270\320\273\320\273\320\270\321\206\320\260\320\271 \341\272\233\314\243 x\302\262')
+yes "$words" | head -n 40000 >"$work/lines"
+tr '\n' ' ' <"$work/lines" >"$work/line"
+for form in --nfd --nfkd --nfc --nfkc --order; do
+  name="normalize $form streams one long line"
+  args="normalize $form <one line of $(wc -c <"$work/line") bytes"
+  cases=$((cases + 1))
+  "$lxu" normalize "$form" <"$work/line" >"$work/streamed" 2>"$work/err" || fail "exit code $? ($(cat "$work/err"))"
+  "$lxu" normalize "$form" <"$work/lines" | tr '\n' ' ' >"$work/by-lines"
+  cmp -s "$work/streamed" "$work/by-lines" || fail "the long line differs from the same text by lines"
+  # Through a pipe the reads are shorter, so the cuts fall elsewhere.
+  cat "$work/line" | "$lxu" normalize "$form" | cmp -s - "$work/streamed" || fail "piped input differs"
+done
+
+# marks N UTF8...: the bytes UTF8 (printf format) N times, without line feeds.
+marks() { yes "$(printf "$2")" | head -n "$1" | tr -d '\n'; }
+# One base with 600000 marks in order: 1.2 MB without a cut (more than one read)
+# and a segment far longer than the first destination, which has to grow.
+{ printf a; marks 300000 '\314\243'; marks 300000 '\314\201'; } >"$work/marks"
+name="normalize --nfd of a base with 600000 marks"
+args="normalize --nfd <marks"
+cases=$((cases + 1))
+"$lxu" normalize --nfd <"$work/marks" | cmp -s - "$work/marks" || fail "the marks changed"
+name="normalize --nfc of a base with 600000 marks"
+args="normalize --nfc <marks"
+cases=$((cases + 1))
+{ printf '\341\272\241'; marks 299999 '\314\243'; marks 300000 '\314\201'; } >"$work/want"
+"$lxu" normalize --nfc <"$work/marks" | cmp -s - "$work/want" || fail "not the dot-below letter and the other marks"
+# Alternating classes, reordered: every dot below moves before every acute.
+{ printf a; marks 5000 '\314\201\314\243'; } >"$work/alternating"
+{ printf a; marks 5000 '\314\243'; marks 5000 '\314\201'; } >"$work/want"
+for form in --nfd --order; do
+  name="normalize $form orders 10000 alternating marks"
+  args="normalize $form <alternating"
+  cases=$((cases + 1))
+  "$lxu" normalize "$form" <"$work/alternating" | cmp -s - "$work/want" || fail "marks not in canonical order"
+done
+# 18 MB of Cyrillic, no space or line feed: past the 16 MiB cap the chunk is cut
+# before a letter of class 0, which is exact here.
+name="normalize --nfc past the chunk cap"
+args="normalize --nfc <18 MB without a first-choice cut"
+cases=$((cases + 1))
+yes "$(printf '\320\270\314\206\320\265\314\210\320\266')" | head -n 1800000 >"$work/lines"
+tr -d '\n' <"$work/lines" | "$lxu" normalize --nfc >"$work/streamed"
+"$lxu" normalize --nfc <"$work/lines" | tr -d '\n' | cmp -s - "$work/streamed" || fail "the capped chunks differ"
+rm -f "$work/lines" "$work/line" "$work/streamed" "$work/by-lines" "$work/marks" "$work/alternating" "$work/want"
+
+# Each line is written once its line feed is read, while the input stays open.
+name="normalize writes each line when it is read"
+args="normalize --nfc <FIFO"
+cases=$((cases + 1))
+mkfifo "$work/nfifo"
+timeout 10 "$lxu" normalize --nfc <"$work/nfifo" >"$work/nstream" 2>&1 &
+pid=$!
+exec 3>"$work/nfifo"
+printf 'e\314\201\n' >&3
+tries=0
+while [ "$tries" -lt 100 ] && ! grep -qx 'é' "$work/nstream"; do
+  sleep 0.1
+  tries=$((tries + 1))
+done
+grep -qx 'é' "$work/nstream" || fail "no result for line 1 while the input is open: $(cat "$work/nstream")"
+exec 3>&-
+wait "$pid"
+rc=$?
+[ "$rc" -eq 0 ] || fail "exit code $rc, expected 0"
+
+name="help of normalize"
+args="help normalize"
+cases=$((cases + 1))
+run help normalize
+case "$out" in "Usage: lxu [--lang NAME] [--escapes] normalize --nfd|"*) ;; *) fail "no usage line: $out" ;; esac
+help_text=$out
+run normalize --help
+[ "$rc" -eq 0 ] && [ "$out" = "$help_text" ] || fail "--help differs from help normalize"
+
 # ---- languages -------------------------------------------------------------
 # Every language of the catalogue sets up with its character data bound.
 while read -r language id territory charset rest; do
