@@ -1,6 +1,9 @@
 // cli/cliHelp.cpp: the help command and the help texts of the lxu tool: the
 // general help, built around the command list, and each command's own help.
 // The exit codes listed here are those of ExitCode in cli/cliCommand.h.
+#include <algorithm>
+#include <string_view>
+
 #include "cli/cliCommand.h"
 
 namespace lxucli {
@@ -62,10 +65,14 @@ constinit const Command kHelpCommand = {
 std::string generalHelp() {
   std::string text(kUsage);
   text += kIntroduction;
+  // Summaries line up two columns after the longest command name.
+  std::size_t column = 0;
+  for (const Command* c : commands()) column = std::max(column, std::string_view(c->name).size());
+  column += 4;
   for (const Command* c : commands()) {
     std::string entry = "  ";
     entry += c->name;
-    entry.resize(12, ' ');
+    entry.resize(column, ' ');
     entry += c->summary;
     entry += '\n';
     text += entry;

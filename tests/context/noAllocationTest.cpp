@@ -1,6 +1,6 @@
 // tests/context/noAllocationTest.cpp: apart from lxuGetCtx, no function of lxu
 // obtains memory or sets anything up: on a context from a counting global area,
-// every character, string, search and comparison function runs over a spread of
+// every character, string, search, comparison and normalization function runs over a spread of
 // characters without one allocation, release, global-area request, load or
 // lookup. (That liblxu imports no allocator at all is the exported-symbol check.)
 #include <vector>
@@ -59,6 +59,17 @@ TEST(NoAllocation, OnlyContextCreationUsesTheGlobalArea) {
   for (std::uint32_t option : {0u, LXU_COL_NOCASE})
     sink += static_cast<std::uint32_t>(lxuCmpBinStr(ctx, s.data(), t.data(), static_cast<std::uint32_t>(s.size()), option));
   sink += static_cast<std::uint32_t>(lxuCmpCplrStrBin(ctx, s.data(), bytes, 4));
+  const auto length = static_cast<std::uint32_t>(s.size());
+  std::vector<lxuCodeUnit> normalized(4 * s.size());
+  for (std::uint8_t mode : {0, 8, 9, 1}) {
+    for (std::uint32_t room : {3u, static_cast<std::uint32_t>(normalized.size())}) {
+      std::int32_t position = 0;
+      for (int call = 0; call < 20 && position >= 0; ++call)
+        sink += lxuDecomposition(ctx, normalized.data(), room, s.data(), length, &position, mode);
+    }
+  }
+  sink += lxuCanonicalize(ctx, out.data(), s.data(), length);
+  sink += lxuComposition(ctx, normalized.data(), s.data(), length);
   EXPECT_NE(sink, 0u);
 
   EXPECT_EQ(area.allocations(), allocations);
