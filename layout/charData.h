@@ -252,6 +252,10 @@ inline constexpr std::uint32_t kFirstDecomposable = 0xA0;
 // transition on that byte), has check 0xFFFF: N <= 0xFFFF, so no state has that
 // number and no step reads the cell as a transition. Cell numbers and N fit 16
 // bits; the number of cells follows from the area's size (the trie ends the area).
+// No key continues with a unit below kFirstFollowingUnit (no state but the root
+// has a transition on a high byte below 0x03 at a character boundary), so lxu
+// copies a run of such units without walking the trie for any but the last.
+inline constexpr std::uint32_t kFirstFollowingUnit = 0x300;
 inline constexpr std::uint32_t kTrieInnerLimit = 0; // word of C: N
 inline constexpr std::uint32_t kStateCells = 256;   // cells s .. s + 255 of a state s
 inline constexpr std::uint32_t kTrieCells = 1;      // word of C: cell 0

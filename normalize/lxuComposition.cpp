@@ -32,7 +32,8 @@ using Trie = cd::CompositionTrie;
 // Units below this have class 0 and never follow another character in a
 // composition (the NLS core refuses a trie that says otherwise), so a run of them
 // composes with nothing but its last unit as a starter.
-constexpr std::uint32_t kFirstCombining = CombiningClasses::kFirstMark;
+constexpr std::uint32_t kFirstCombining = cd::kFirstFollowingUnit;
+static_assert(kFirstCombining <= CombiningClasses::kFirstMark);
 
 // The units the NLS core's jamo composition takes: conjoining jamo and the whole
 // syllable block.

@@ -358,6 +358,11 @@ bool Checker::compositionTrie() noexcept {
     for (std::uint32_t b = 0; b < cd::kStateCells && ok; ++b) {
       const cd::CompositionTrie::Step step = trie.step(state, static_cast<std::uint8_t>(b));
       if (step.kind == cd::CompositionTrie::StepKind::None) continue;
+      if (state != 0 && at == KeyPosition::CharacterBoundary && b < (cd::kFirstFollowingUnit >> 8)) {
+        ok = fail("composition trie: state %u continues a key on byte 0x%02X, a unit below U+%04X", state, b,
+                  cd::kFirstFollowingUnit);
+        break;
+      }
       if (step.kind == cd::CompositionTrie::StepKind::Inner) {
         KeyPosition where = KeyPosition::CharacterBoundary;
         if (at == KeyPosition::CharacterBoundary)

@@ -484,6 +484,10 @@ std::vector<Composite> producibleComposites(const UnicodeData &ucd) {
     if (first.combiningClass != 0 || hasCanonicalMapping(first) || layout::hangul::isSyllable(c.key.front()))
       fail(codePointName(c.cp) + ": its canonical decomposition begins with " + codePointName(c.key.front()) +
            ", not a starter without decomposition");
+    for (std::size_t k = 1; k < c.key.size(); ++k)
+      if (c.key[k] < cd::kFirstFollowingUnit)
+        fail(codePointName(c.cp) + ": its canonical decomposition continues with " + codePointName(c.key[k]) +
+             ", below " + codePointName(cd::kFirstFollowingUnit) + ", which composition copies without a walk");
     for (std::size_t chars = 2; chars < c.key.size(); ++chars) {
       if (byKey.count(std::vector<std::uint32_t>(c.key.begin(), c.key.begin() + static_cast<std::ptrdiff_t>(chars))) == 0)
         fail(codePointName(c.cp) + ": the first " + std::to_string(chars) + " characters of its canonical decomposition (" +

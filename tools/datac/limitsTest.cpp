@@ -222,8 +222,10 @@ TEST(DatacLimits, CompositionTrie) {
       {"a prefix excluded from composition", base + continued, "00E2\n",
        ""}, // U+1EA5 is then not producible either: its L is not
       {"a supplementary composite continued", base + supplementary, "# none\n", ""},
+      // A unit below U+0300 never continues a key, which also keeps byte 0x01 of a
+      // continuation state free for the low surrogate it holds.
       {"a continuation on the low-surrogate byte", base + supplementary + line(0x10003, "Lo", "10001 0100"), "# none\n",
-       "U+10001: a longer composite continues its key on byte 0x01"},
+       "U+10003: its canonical decomposition continues with U+0100, below U+0300"},
       {"an exclusion without canonical mapping", base, "0061\n", "U+0061 is excluded from composition but has no canonical mapping"},
   };
   for (const Case &c : cases) {
