@@ -148,6 +148,15 @@ TEST(ObjectCheckTrie, RefusesMalformedTries) {
          t.setValue(t.cellOf(stateOfA, 0x03), 0);
        },
        "reached at two key positions"},
+      // Composition copies units below U+0300 without walking on from a starter.
+      {"key continued by a unit below U+0300",
+       [](TrieImage &t) {
+         const std::uint32_t stateOfA = t.value(t.cellOfKey({0x00, 0x61}));
+         const std::uint16_t afterHighByte = t.value(t.cellOf(stateOfA, 0x03));
+         t.setValue(stateOfA + 0x02, afterHighByte);
+         t.setCheck(stateOfA + 0x02, static_cast<std::uint16_t>(stateOfA));
+       },
+       "continues a key on byte 0x02, a unit below U+0300"},
       // The combining-class table, whose keys lxu reaches only through Mn and Mc.
       {"combining-class key of a letter", [](TrieImage &t) { t.setKey(t.combiningKeyAt(0), 0x0041); },
        "key 0x00000041 has category Lu, not Mn or Mc"},
