@@ -1,11 +1,12 @@
 // bench/lxuBench.cpp: lxu beside ICU, memcpy and plain loops on the same inputs:
 // character properties, single-character case mapping, character search, binary
-// comparison, length, copy and validation. Every pair is named
+// comparison, length, copy, validation and normalization. Every pair is named
 // <operation>/<input>/<side>; after the runs a table gives each pair's lxu time,
 // its peer's time and their ratio, and a second table holds each ratio that has
 // a goal beside that goal.
 #include <benchmark/benchmark.h>
 #include <unicode/uchar.h>
+#include <unicode/unorm2.h>
 #include <unicode/ustring.h>
 #include <unicode/utf16.h>
 
@@ -498,6 +499,253 @@ void registerSearchBenchmarks(lxuContext *ctx, const Inputs &in) {
   }
 }
 
+// ---- Normalization ------------------------------------------------------------------
+
+// The texts of the normalization pairs: prose in five scripts and a text of
+// stacked marks, each a paragraph repeated whole until it holds at least
+// kNormUnits units. The prose is in NFC as written, but for the Hindi, which
+// keeps some nukta letters precomposed (composition exclusions: NFD splits them
+// and NFC does not remake them) beside combining nuktas; the ASCII text is in
+// every form already.
+constexpr std::uint32_t kNormUnits = 4096;
+
+struct NormSample {
+  const char *name;
+  const char8_t *utf8;
+};
+
+constexpr NormSample kNormSamples[] = {
+    {"french",
+     u8"Le matin, la brume s'élève lentement au-dessus de la rivière et les pêcheurs préparent leurs "
+     u8"filets près du vieux pont de pierre. Dans le village, la boulangère ouvre sa boutique dès "
+     u8"l'aube : l'odeur du pain chaud et des croissants dorés se répand dans les ruelles étroites. "
+     u8"Les élèves traversent la place en bavardant, tandis qu'un vieil homme lit son journal à la "
+     u8"terrasse du café. « Quelle journée magnifique ! » s'écrie-t-il en levant les yeux vers le "
+     u8"ciel d'été. Plus loin, au-delà des champs de blé, on aperçoit la forêt où les enfants aiment "
+     u8"se réfugier. Noël approche déjà, et chacun rêve d'une fête où l'on mangera des bûches glacées "
+     u8"et des huîtres, où l'on chantera jusqu'à minuit. Ça, c'est la vie : simple, généreuse et un "
+     u8"peu têtue. "},
+    {"vietnamese",
+     u8"Việt Nam nằm ở phía đông bán đảo Đông Dương, có đường bờ biển dài hơn ba nghìn cây số. Thủ "
+     u8"đô Hà Nội là một thành phố nghìn năm tuổi với những hồ nước xanh, những con phố cổ và hàng "
+     u8"cây sấu rợp bóng. Người dân ở đây thường dậy sớm, tập thể dục bên hồ Hoàn Kiếm rồi ăn một "
+     u8"bát phở nóng hổi trước khi đi làm. Ở miền Nam, đồng bằng sông Cửu Long được gọi là vựa lúa "
+     u8"của cả nước; ghe thuyền chở đầy trái cây xuôi ngược trên những dòng kênh rạch chằng chịt. "
+     u8"Tiếng Việt có sáu thanh điệu, nên một chữ có thể mang cả dấu mũ lẫn dấu nặng, như trong các "
+     u8"từ “người”, “những”, “ruộng”, “nghiệp” và “thưởng thức”. Mỗi dịp Tết đến, các gia đình quây "
+     u8"quần bên nồi bánh chưng và chúc nhau một năm mới an khang thịnh vượng. "},
+    {"korean",
+     u8"대한민국은 동아시아의 한반도 남쪽에 자리 잡은 나라이며, 수도는 서울이다. 한국어는 한글이라는 "
+     u8"고유한 문자로 적는데, 한글은 자음과 모음을 모아 한 음절을 이루는 과학적인 글자로 널리 알려져 "
+     u8"있다. 봄이 오면 산과 들에 진달래와 개나리가 피고, 사람들은 가족과 함께 벚꽃 구경을 떠난다. "
+     u8"여름에는 장마가 지나간 뒤 무더위가 찾아오고, 바닷가와 계곡은 피서객으로 붐빈다. 가을은 "
+     u8"하늘이 높고 말이 살찐다는 계절로, 추석에는 온 가족이 모여 송편을 빚고 차례를 지낸다. "
+     u8"겨울에는 김장을 해서 김치를 넉넉히 담가 두고, 따뜻한 온돌방에 앉아 군고구마를 먹으며 긴 밤을 "
+     u8"보낸다. 닭갈비, 떡볶이, 냉면, 삼겹살처럼 맛있는 음식도 많아서 관광객들에게도 사랑을 받는다. "},
+    {"hindi",
+     u8"भारत एक विशाल देश है जहाँ अनेक भाषाएँ बोली जाती हैं। हिंदी में कई शब्द फ\u093Cारसी और अरबी से "
+     u8"आए हैं, जैसे \u095Bिंदगी, \u0959बर, \u095Aज\u093Cल, \u0958लम और \u095Eौज। गाँव के लोग "
+     u8"सुबह जल्दी उठकर खेतों में काम करने जाते हैं, और बच्चे पेड\u093Cों की छाँव में खेलते हैं। "
+     u8"बरसात के मौसम में नदियाँ भर जाती हैं और चारों ओर हरियाली छा जाती है। त्योहारों के दिनों "
+     u8"में घर-घर दीये जलाए जाते हैं, मिठाइयाँ बाँटी जाती हैं और लोग एक-दूसरे से गले मिलते हैं। "
+     u8"बड\u093Cे शहरों में स\u095Cकों पर भी\u095C रहती है, लेकिन शाम को पार्कों में ठंडी हवा "
+     u8"का आनंद लेने के लिए परिवार इकट्ठा होते हैं, और \u095Dोल की आवाज\u093C दूर तक जाती है। "},
+    // Bases with three to six marks of mixed classes, out of canonical order:
+    // Latin and Greek that compose once ordered, Hebrew and Arabic points,
+    // Devanagari nukta and virama, and supplementary musical marks.
+    {"marks",
+     u8"a\u0301\u0323\u0302 o\u031B\u0301\u0323\u0308 e\u0302\u0327\u0301\u0316\u0345 "
+     u8"u\u0308\u0304\u0331\u0328\u0301\u0306 A\u030A\u0301\u0325\u0334 \u03B1\u0345\u0313\u0301 "
+     u8"\u0391\u0313\u0300\u0345 i\u0307\u0328\u0301\u035C n\u0303\u0330\u0307\u0323 "
+     u8"s\u0323\u0307\u030C\u0331 \u05E9\u05C1\u05BC\u05B8 \u05D1\u05B8\u05BC\u05B7 "
+     u8"\u0627\u0651\u064E\u0670 \u0915\u094D\u093C\u0901 c\u0327\u0301\u0323\u20D7 "
+     u8"g\u0301\u0304\u0323\u0324\u0308 x\U0001D17B\u0301\U0001D16D\u0323 "
+     u8"\U0001D158\U0001D16D\U0001D165\U0001D16E \u03C9\u0345\u0342\u0314 O\u0328\u0304\u031B\u0323 "},
+    {"ascii",
+     u8"The morning fog rises slowly over the river while the fishermen ready their nets by the old "
+     u8"stone bridge. In the village the baker opens her shop at dawn, and the smell of warm bread "
+     u8"fills the narrow streets. Pupils cross the square chatting, satchels on their backs, while an "
+     u8"old man reads his paper outside the cafe. \"What a fine day!\" he says, looking up at the "
+     u8"summer sky. Further on, beyond the wheat fields, lies the forest where the children like to "
+     u8"hide; in winter everyone dreams of a feast that lasts until midnight (or 12:00 AM). "},
+};
+
+// One normalization text: as written, ICU's NFD of it (the input of the
+// composition pair, so that both sides compose the same units) and the largest
+// output any pair writes, so every destination is made once with room to spare.
+struct NormText {
+  std::string name;
+  Text raw;
+  Text decomposed;
+  std::uint32_t capacity = 0;
+};
+
+std::u16string fromUtf8(const char8_t *utf8) {
+  const char *bytes = reinterpret_cast<const char *>(utf8);
+  std::u16string out(std::strlen(bytes), u'\0');
+  UErrorCode status = U_ZERO_ERROR;
+  std::int32_t units = 0;
+  u_strFromUTF8(out.data(), static_cast<std::int32_t>(out.size()), &units, bytes, -1, &status);
+  if (U_FAILURE(status)) {
+    std::fprintf(stderr, "lxu_bench: a normalization sample is not UTF-8: %s\n", u_errorName(status));
+    std::exit(1);
+  }
+  out.resize(static_cast<std::size_t>(units));
+  return out;
+}
+
+// ICU's form of s (NFD or NFC, neither more than four times as long).
+std::u16string icuNormalized(const UNormalizer2 *form, const std::u16string &s) {
+  std::u16string out(4 * s.size() + 8, u'\0');
+  UErrorCode status = U_ZERO_ERROR;
+  const std::int32_t units = unorm2_normalize(form, s.data(), static_cast<std::int32_t>(s.size()), out.data(),
+                                              static_cast<std::int32_t>(out.size()), &status);
+  if (U_FAILURE(status)) {
+    std::fprintf(stderr, "lxu_bench: unorm2_normalize failed: %s\n", u_errorName(status));
+    std::exit(1);
+  }
+  out.resize(static_cast<std::size_t>(units));
+  return out;
+}
+
+const UNormalizer2 *icuForm(bool composed) {
+  UErrorCode status = U_ZERO_ERROR;
+  const UNormalizer2 *form = composed ? unorm2_getNFCInstance(&status) : unorm2_getNFDInstance(&status);
+  if (U_FAILURE(status)) {
+    std::fprintf(stderr, "lxu_bench: no ICU normalizer: %s\n", u_errorName(status));
+    std::exit(1);
+  }
+  return form;
+}
+
+std::vector<NormText> makeNormTexts() {
+  std::vector<NormText> texts;
+  for (const NormSample &sample : kNormSamples) {
+    const std::u16string paragraph = fromUtf8(sample.utf8);
+    std::u16string raw;
+    while (raw.size() < kNormUnits) raw += paragraph;
+    NormText text;
+    text.name = sample.name;
+    text.raw = makeText(raw);
+    text.decomposed = makeText(icuNormalized(icuForm(false), raw));
+    // A canonical decomposition is at most four times as long as its source.
+    text.capacity = 4 * text.raw.units + 8;
+    texts.push_back(std::move(text));
+  }
+  return texts;
+}
+
+// The canonical decomposition of src in one call of lxuDecomposition: the units
+// written, or LXU_NORM_ERROR when the call fails or leaves part of src unwritten.
+std::uint32_t lxuDecomposeAll(lxuContext *ctx, lxuCodeUnit *dst, std::uint32_t dstUnits, const lxuCodeUnit *src,
+                              std::uint32_t srcUnits) {
+  std::int32_t position = 0;
+  const std::uint32_t written = lxuDecomposition(ctx, dst, dstUnits, src, srcUnits, &position, LXU_DECOMP_CANONICAL);
+  return position == LXU_NORM_ENDED ? written : LXU_NORM_ERROR;
+}
+
+// NFC of src as a caller gets it from lxu: decomposition into scratch, then
+// composition into dst. The units written, or LXU_NORM_ERROR.
+std::uint32_t lxuNfc(lxuContext *ctx, lxuCodeUnit *scratch, std::uint32_t scratchUnits, lxuCodeUnit *dst,
+                     const lxuCodeUnit *src, std::uint32_t srcUnits) {
+  const std::uint32_t decomposed = lxuDecomposeAll(ctx, scratch, scratchUnits, src, srcUnits);
+  if (decomposed == LXU_NORM_ERROR) return LXU_NORM_ERROR;
+  return lxuComposition(ctx, dst, scratch, decomposed);
+}
+
+// Each lxu result of the pairs must equal ICU's, or the two sides do unlike work.
+bool checkNormTexts(lxuContext *ctx, const std::vector<NormText> &texts) {
+  bool ok = true;
+  const UNormalizer2 *nfc = icuForm(true);
+  for (const NormText &text : texts) {
+    auto fail = [&ok, &text](const char *what) {
+      std::fprintf(stderr, "warning: normalization check failed: %s for %s\n", what, text.name.c_str());
+      ok = false;
+    };
+    auto same = [](const std::vector<lxuCodeUnit> &ours, std::uint32_t units, const std::u16string &theirs) {
+      return units == theirs.size() && std::equal(theirs.begin(), theirs.end(), ours.begin());
+    };
+    std::vector<lxuCodeUnit> dst(text.capacity);
+    std::vector<lxuCodeUnit> scratch(text.capacity);
+    const std::uint32_t nfdUnits = lxuDecomposeAll(ctx, dst.data(), text.capacity, text.raw.lxu.data(), text.raw.units);
+    if (!same(dst, nfdUnits, text.decomposed.icu)) fail("lxuDecomposition differs from ICU NFD");
+    const std::uint32_t nfcUnits = lxuComposition(ctx, dst.data(), text.decomposed.lxu.data(), text.decomposed.units);
+    const std::u16string icuNfc = icuNormalized(nfc, text.raw.icu);
+    if (!same(dst, nfcUnits, icuNfc)) fail("lxuComposition of the NFD text differs from ICU NFC");
+    if (icuNormalized(nfc, text.decomposed.icu) != icuNfc) fail("ICU NFC of the NFD text differs from NFC of the text");
+    const std::uint32_t pipeUnits =
+        lxuNfc(ctx, scratch.data(), text.capacity, dst.data(), text.raw.lxu.data(), text.raw.units);
+    if (!same(dst, pipeUnits, icuNfc)) fail("lxu decomposition and composition differ from ICU NFC");
+    if (text.name == "ascii" && text.decomposed.icu != text.raw.icu) fail("the ASCII text is not in NFD");
+    const bool writtenInNfc = text.name != "hindi" && text.name != "marks";
+    if (writtenInNfc && icuNfc != text.raw.icu) fail("the text is not in NFC as written");
+    if (!writtenInNfc && icuNfc == text.raw.icu) fail("the text is in NFC as written");
+  }
+  return ok;
+}
+
+// Three pairs per text, each one call over the whole text into a destination
+// made once: NFD of the text; NFC of ICU's NFD of the text (both sides compose
+// the same units); and NFC of the text as written, which lxu reaches through
+// lxuDecomposition and lxuComposition and ICU in one pass.
+void registerNormalizationBenchmarks(lxuContext *ctx, const std::vector<NormText> &texts) {
+  const UNormalizer2 *nfd = icuForm(false);
+  const UNormalizer2 *nfc = icuForm(true);
+  for (const NormText &text : texts) {
+    const NormText *t = &text;
+    const auto items = static_cast<std::int64_t>(text.raw.units);
+    const std::string work = std::to_string(text.raw.units) + " units, unorm2_normalize ";
+    const auto capacity = static_cast<std::int32_t>(text.capacity);
+    auto lxuDst = std::make_shared<std::vector<lxuCodeUnit>>(text.capacity);
+    auto lxuScratch = std::make_shared<std::vector<lxuCodeUnit>>(text.capacity);
+    auto icuDst = std::make_shared<std::vector<char16_t>>(text.capacity);
+
+    const std::string decompose = "nfd/" + text.name;
+    add(decompose, "lxu", items, [ctx, t, lxuDst] {
+      benchmark::DoNotOptimize(lxuDecomposeAll(ctx, lxuDst->data(), t->capacity, t->raw.lxu.data(), t->raw.units));
+      benchmark::ClobberMemory();
+    });
+    add(decompose, "icu", items, [nfd, t, icuDst, capacity] {
+      UErrorCode status = U_ZERO_ERROR;
+      benchmark::DoNotOptimize(unorm2_normalize(nfd, t->raw.icu.data(), static_cast<std::int32_t>(t->raw.units),
+                                                icuDst->data(), capacity, &status));
+      benchmark::ClobberMemory();
+    });
+    row(decompose, "icu", work + "NFD");
+    gGoals.push_back({decompose, "icu", 1.0});
+
+    const std::string compose = "nfc/" + text.name;
+    add(compose, "lxu", items, [ctx, t, lxuDst] {
+      benchmark::DoNotOptimize(lxuComposition(ctx, lxuDst->data(), t->decomposed.lxu.data(), t->decomposed.units));
+      benchmark::ClobberMemory();
+    });
+    add(compose, "icu", items, [nfc, t, icuDst, capacity] {
+      UErrorCode status = U_ZERO_ERROR;
+      benchmark::DoNotOptimize(unorm2_normalize(nfc, t->decomposed.icu.data(),
+                                                static_cast<std::int32_t>(t->decomposed.units), icuDst->data(),
+                                                capacity, &status));
+      benchmark::ClobberMemory();
+    });
+    row(compose, "icu", work + "NFC of the NFD");
+    gGoals.push_back({compose, "icu", 1.0});
+
+    const std::string pipeline = "pipeline/" + text.name;
+    add(pipeline, "lxu", items, [ctx, t, lxuDst, lxuScratch] {
+      benchmark::DoNotOptimize(
+          lxuNfc(ctx, lxuScratch->data(), t->capacity, lxuDst->data(), t->raw.lxu.data(), t->raw.units));
+      benchmark::ClobberMemory();
+    });
+    add(pipeline, "icu", items, [nfc, t, icuDst, capacity] {
+      UErrorCode status = U_ZERO_ERROR;
+      benchmark::DoNotOptimize(unorm2_normalize(nfc, t->raw.icu.data(), static_cast<std::int32_t>(t->raw.units),
+                                                icuDst->data(), capacity, &status));
+      benchmark::ClobberMemory();
+    });
+    row(pipeline, "icu", work + "NFC");
+    gGoals.push_back({pipeline, "icu", 1.0});
+  }
+}
+
 // ---- Reporting ----------------------------------------------------------------------
 
 // The console report, plus the CPU time of every run kept by name (the mean of
@@ -544,14 +792,14 @@ double ratioOf(const TableReporter &reporter, const std::string &key, const std:
 }
 
 void printTable(const TableReporter &reporter) {
-  std::printf("\n%-17s %-12s %-42s %12s %12s %8s\n", "pair", "peer", "work per iteration", "lxu ns", "peer ns",
+  std::printf("\n%-20s %-12s %-42s %12s %12s %8s\n", "pair", "peer", "work per iteration", "lxu ns", "peer ns",
               "lxu/peer");
   double logSum = 0;
   int icuRows = 0;
   for (const Row &r : gRows) {
     const double ratio = ratioOf(reporter, r.key, r.peer);
     if (ratio < 0) continue; // filtered out
-    std::printf("%-17s %-12s %-42s %12.1f %12.1f %8.2f\n", r.key.c_str(), r.peer.c_str(), r.work.c_str(),
+    std::printf("%-20s %-12s %-42s %12.1f %12.1f %8.2f\n", r.key.c_str(), r.peer.c_str(), r.work.c_str(),
                 reporter.nanoseconds(r.key + "/lxu"), reporter.nanoseconds(r.key + "/" + r.peer), ratio);
     if (r.peer.starts_with("icu")) {
       logSum += std::log(ratio);
@@ -576,7 +824,7 @@ void printGoals(const TableReporter &reporter) {
            std::find(operations.begin(), operations.end(), operationOf(b));
   });
 
-  std::printf("\n%-17s %-12s %8s %8s  %s\n", "pair", "peer", "lxu/peer", "goal", "result");
+  std::printf("\n%-20s %-12s %8s %8s  %s\n", "pair", "peer", "lxu/peer", "goal", "result");
   int met = 0;
   int measured = 0;
   for (const Goal &g : goals) {
@@ -584,7 +832,7 @@ void printGoals(const TableReporter &reporter) {
     if (ratio < 0) continue; // filtered out
     ++measured;
     if (ratio <= g.most) ++met;
-    std::printf("%-17s %-12s %8.2f %8.2f  %s\n", g.key.c_str(), g.peer.c_str(), ratio, g.most,
+    std::printf("%-20s %-12s %8.2f %8.2f  %s\n", g.key.c_str(), g.peer.c_str(), ratio, g.most,
                 ratio <= g.most ? "met" : "missed");
   }
   if (measured > 0) std::printf("goals met: %d of %d\n", met, measured);
@@ -612,16 +860,19 @@ int main(int argc, char **argv) {
   std::printf("lxu_bench: language '%s'\n", language[0] != '\0' ? language : "(process environment)");
 
   const Inputs inputs = makeInputs(ctx);
+  const std::vector<NormText> normTexts = makeNormTexts();
   const bool inputsOk = checkInputs(ctx, inputs);
+  const bool normTextsOk = checkNormTexts(ctx, normTexts);
   registerCharacterBenchmarks(ctx, inputs);
   registerStringBenchmarks(ctx, inputs);
   registerSearchBenchmarks(ctx, inputs);
+  registerNormalizationBenchmarks(ctx, normTexts);
 
   TableReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   printTable(reporter);
   printGoals(reporter);
-  if (!inputsOk) std::printf("(some input checks failed: see the warnings above)\n");
+  if (!inputsOk || !normTextsOk) std::printf("(some input checks failed: see the warnings above)\n");
 
   benchmark::Shutdown();
   (void)lxuFreCtx(nullptr, ctx);
