@@ -17,8 +17,6 @@
 // has class 0 or a class at least its own (the marks between are in canonical
 // order, so the last of them has the highest class). Hangul jamo and syllables
 // go, a run at a time, to the NLS core's jamo composition.
-#include <cstring>
-
 #include "normalize/lxuNormalize.h"
 
 namespace lxu {
@@ -59,7 +57,9 @@ public:
     std::uint32_t at = 0;
     while (at < count_) {
       const std::uint32_t unit = src_[at];
-      if (unit < kFirstCombining) {
+      if (state_ == kNoWalk && plain_.has(unit)) {
+        copyPlain(at);
+      } else if (unit < kFirstCombining) {
         if (!copyStarters(at)) return LXU_NORM_ERROR;
       } else if (isHangulUnit(unit)) {
         composeHangul(at);
@@ -136,11 +136,21 @@ private:
   // A run of units below kFirstCombining: copied, the last one made the starter.
   bool copyStarters(std::uint32_t &at) noexcept {
     const std::uint32_t units = normalize::unitsBelow(src_, at, count_, kFirstCombining);
-    std::memcpy(dst_ + end_, src_ + at, units * sizeof(lxuCodeUnit));
+    normalize::copyUnits(dst_ + end_, src_ + at, units);
     end_ += units;
     at += units;
     const lxuCodeUnit last = dst_[end_ - 1];
-    return becomeStarter(end_ - 1, 1, Character{last, 1});
+    if (!becomeStarter(end_ - 1, 1, Character{last, 1})) return false;
+    if (state_ == kNoWalk) plain_.add(last);
+    return true;
+  }
+
+  // A run of starters known to begin no key, after a starter that combines with
+  // nothing: copied, and nothing is left to combine with.
+  void copyPlain(std::uint32_t &at) noexcept {
+    do {
+      dst_[end_++] = src_[at++];
+    } while (at < count_ && plain_.has(src_[at]));
   }
 
   // A run of Hangul units through the NLS core: written composed, after which no
@@ -157,10 +167,6 @@ private:
   // One character: combined with the starter when the trie has the composite and
   // nothing blocks it, else written.
   bool composeCharacter(std::uint32_t &at) noexcept {
-    if (state_ == kNoWalk && plain_.has(src_[at])) {
-      dst_[end_++] = src_[at++];
-      return true;
-    }
     const Character c = characterAt(src_, at, count_);
     const std::uint32_t cls = classOf(c);
     if (state_ != kNoWalk && between_ < static_cast<std::int32_t>(cls)) {

@@ -10,8 +10,6 @@
 // them and leaves the position at the segment that did not fit. A segment is
 // bounded by nothing but the destination: a base with any number of marks comes
 // out in exact order whenever the destination holds it.
-#include <cstring>
-
 #include "normalize/lxuNormalize.h"
 
 namespace lxu {
@@ -24,17 +22,6 @@ using normalize::CombiningClasses;
 // Units below this have no decomposition of any kind and class 0.
 constexpr std::uint32_t kFirstDecomposable = cd::kFirstDecomposable;
 static_assert(kFirstDecomposable <= CombiningClasses::kFirstMark);
-
-// The units of a character's decomposition: a pool sequence, or the character
-// itself.
-struct Units {
-  const unsigned char *sequence; // pool units, or null for the character itself
-  std::uint32_t count;
-
-  [[nodiscard]] lxuCodeUnit at(const lxuCodeUnit *self, std::uint32_t index) const noexcept {
-    return sequence == nullptr ? self[index] : layout::load<std::uint16_t>(sequence, index * 2);
-  }
-};
 
 // The sequence mode asks for: the compatibility decomposition in mode
 // COMPATIBILITY, the canonical one in mode CANONICAL, and in any other mode the
@@ -103,9 +90,25 @@ private:
     if (room == 0) return false;
     const std::uint32_t limit = srcLen_ - at > room ? at + room : srcLen_;
     const std::uint32_t copied = normalize::unitsBelow(src_, at, limit, kFirstDecomposable);
-    std::memcpy(dst_ + end_, src_ + at, copied * sizeof(lxuCodeUnit));
+    normalize::copyUnits(dst_ + end_, src_ + at, copied);
     end_ += copied;
     at += copied;
+    lastClass_ = 0;
+    written_ = end_ - 1;
+    segmentSource_ = at - 1;
+    return true;
+  }
+
+  // A run of characters known to be their own decomposition and starters (and
+  // of units below kFirstDecomposable among them): copied as far as there is
+  // room, the last one staying the open segment. False when not even the first
+  // fits.
+  bool copyPlain(std::uint32_t &at) noexcept {
+    beginSegment(at);
+    if (end_ == dstLen_) return false;
+    do {
+      dst_[end_++] = src_[at++];
+    } while (at < srcLen_ && end_ < dstLen_ && (src_[at] < kFirstDecomposable || plain_.has(src_[at])));
     lastClass_ = 0;
     written_ = end_ - 1;
     segmentSource_ = at - 1;
@@ -133,59 +136,114 @@ private:
     return true;
   }
 
+  // What a character decomposes into, and what placing it needs. (No member
+  // initializers: the table of them is filled as characters are seen, not
+  // cleared on every call.)
+  struct Decomposed {
+    const unsigned char *sequence; // pool units; null: the character itself
+    std::uint32_t count;           // units
+    std::uint32_t firstUnits;      // units of the first character
+    std::uint32_t firstClass;      // and its class
+    std::uint32_t lastClass;       // when ordered: the class of the last character
+    bool ordered;                  // begins with a starter and is in canonical order by itself
+  };
+
   // One character at src[at]: its decomposition appended to the open segment, or
   // beginning a new one when it begins with a starter, and its marks put in
   // order. False when it does not fit.
   bool decomposeCharacter(std::uint32_t &at) noexcept {
-    if (plain_.has(src_[at])) {
-      beginSegment(at);
-      if (end_ == dstLen_) return false;
-      dst_[end_++] = src_[at++];
-      lastClass_ = 0;
-      return true;
-    }
+    if (plain_.has(src_[at])) return copyPlain(at);
     const Character c = characterAt(src_, at, srcLen_);
-    lxuCodeUnit self[2] = {static_cast<lxuCodeUnit>(c.key >> (c.units == 2 ? 16 : 0)),
-                           static_cast<lxuCodeUnit>(c.key)};
-    Units units{nullptr, c.units};
-    if (c.units == 2 || !isSurrogate(c.key)) {
-      const cd::Sequence sequence = sequenceOfMode(area_.lookup(c.key), mode_);
-      if (sequence.present()) units = {sequence.first, sequence.units};
+    const bool bmp = c.units == 1 && !isSurrogate(c.key);
+    Decomposed d; // filled on both paths below
+    if (bmp && described_.has(c.key)) {
+      d = known_[normalize::KeySet::slotOf(c.key)];
+    } else {
+      d = describe(c);
+      if (bmp && d.sequence == nullptr && d.firstClass == 0) {
+        plain_.add(c.key);
+      } else if (bmp) {
+        described_.add(c.key);
+        known_[normalize::KeySet::slotOf(c.key)] = d;
+      }
     }
-    if (units.count == 0) { // an empty decomposition: nothing to write
+    if (d.count == 0) { // an empty decomposition: nothing to write
       at += c.units;
       return true;
     }
 
-    const Character first = firstCharacter(units, self);
-    const std::uint32_t firstClass = classes_.of(first.key);
-    if (units.sequence == nullptr && firstClass == 0 && c.units == 1 && !isSurrogate(c.key)) plain_.add(c.key);
-    if (firstClass == 0) beginSegment(at);
-    if (dstLen_ - end_ < units.count) return false;
-
+    if (d.firstClass == 0) beginSegment(at);
+    if (dstLen_ - end_ < d.count) return false;
     const std::uint32_t from = end_;
-    for (std::uint32_t k = 0; k < units.count; ++k) dst_[end_ + k] = units.at(self, k);
-    end_ += units.count;
-    normalize::placeCharacter(classes_, dst_, written_, from, first.units, firstClass, lastClass_);
-    if (units.count > first.units)
-      normalize::orderMarks(classes_, dst_, written_, from + first.units, end_, lastClass_);
+    if (d.sequence == nullptr) {
+      dst_[end_] = src_[at];
+      if (c.units == 2) dst_[end_ + 1] = src_[at + 1];
+    } else {
+      for (std::uint32_t k = 0; k < d.count; ++k) dst_[end_ + k] = unitOf(d.sequence, k);
+    }
+    end_ += d.count;
     at += c.units;
+    if (d.ordered) {
+      lastClass_ = d.lastClass;
+      return true;
+    }
+    normalize::placeCharacter(classes_, dst_, written_, from, d.firstUnits, d.firstClass, lastClass_);
+    if (d.count > d.firstUnits)
+      normalize::orderMarks(classes_, dst_, written_, from + d.firstUnits, end_, lastClass_);
     return true;
   }
 
-  [[nodiscard]] static Character firstCharacter(const Units &units, const lxuCodeUnit *self) noexcept {
-    const std::uint32_t unit = units.at(self, 0);
-    if (isHighSurrogate(unit) && units.count > 1) {
-      const std::uint32_t low = units.at(self, 1);
+  [[nodiscard]] static lxuCodeUnit unitOf(const unsigned char *sequence, std::uint32_t index) noexcept {
+    return layout::load<std::uint16_t>(sequence, index * 2);
+  }
+  // The character at index of a pool sequence of count units.
+  [[nodiscard]] static Character sequenceCharacter(const unsigned char *sequence, std::uint32_t index,
+                                                   std::uint32_t count) noexcept {
+    const std::uint32_t unit = unitOf(sequence, index);
+    if (isHighSurrogate(unit) && index + 1 < count) {
+      const std::uint32_t low = unitOf(sequence, index + 1);
       if (isLowSurrogate(low)) return {joinPair(unit, low), 2};
     }
     return {unit, 1};
+  }
+
+  [[nodiscard]] Decomposed describe(const Character &c) noexcept {
+    Decomposed d{nullptr, c.units, 1, 0, 0, false};
+    if (c.units == 2 || !isSurrogate(c.key)) {
+      const cd::Sequence sequence = sequenceOfMode(area_.lookup(c.key), mode_);
+      if (sequence.present()) {
+        d.sequence = sequence.first;
+        d.count = sequence.units;
+      }
+    }
+    if (d.count == 0) return d;
+    const Character first = d.sequence == nullptr ? c : sequenceCharacter(d.sequence, 0, d.count);
+    d.firstUnits = first.units;
+    d.firstClass = classes_.of(first.key);
+    if (d.firstClass != 0) return d;
+    // A decomposition that begins with a starter and is in order by itself
+    // begins a segment and needs no ordering.
+    std::uint32_t last = 0;
+    for (std::uint32_t k = first.units; k < d.count;) {
+      const Character next = sequenceCharacter(d.sequence, k, d.count);
+      const std::uint32_t cls = classes_.of(next.key);
+      if (cls != 0 && cls < last) return d;
+      last = cls;
+      k += next.units;
+    }
+    d.ordered = true;
+    d.lastClass = last;
+    return d;
   }
 
   CombiningClasses classes_;
   // BMP characters seen that are starters and their own decomposition in this
   // mode: the next time, they are copied without a lookup.
   normalize::KeySet plain_;
+  // The other BMP characters seen (marks, and characters with a decomposition
+  // in this mode), and what each decomposes into.
+  normalize::KeySet described_;
+  Decomposed known_[normalize::KeySet::kSlots];
   cd::DecompositionArea area_;
   lxuCodeUnit *dst_;
   std::uint32_t dstLen_;

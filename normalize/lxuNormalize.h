@@ -5,6 +5,7 @@
 #define LXU_NORMALIZE_NORMALIZE_H
 
 #include <cstdint>
+#include <cstring>
 
 #include "context/lxuCharData.h"
 #include "string/lxuScan.h"
@@ -112,6 +113,17 @@ private:
     if (text[k] >= bound) return k - at;
   return first - at + static_cast<std::uint32_t>(scan::findInRange(
                           text + first, end - first, scan::SurrogateOrAbove{static_cast<scan::Unit>(bound)}));
+}
+
+// Copies n units; a short run, the usual one between accented letters, without
+// a call.
+inline void copyUnits(lxuCodeUnit *dst, const lxuCodeUnit *src, std::uint32_t n) noexcept {
+  constexpr std::uint32_t kShort = 16;
+  if (n > kShort) {
+    std::memcpy(dst, src, n * sizeof(lxuCodeUnit));
+    return;
+  }
+  for (std::uint32_t k = 0; k < n; ++k) dst[k] = src[k];
 }
 
 // Moves the character of units units at text[at..) down to text[to..), shifting
