@@ -235,7 +235,6 @@ constexpr std::uint32_t kLowCellCheck = std::numeric_limits<std::uint16_t>::max(
 // The byte of a continuation state whose cell holds the low surrogate of the
 // composite that continues there.
 constexpr std::uint32_t kLowCellByte = 1;
-constexpr std::uint32_t kKeyUnitBytes = 2;
 
 // The composition trie's words and what the listing reports about it.
 struct CompositionTrie {
