@@ -121,6 +121,14 @@ private:
     between_ = kNothingBetween;
     state_ = kNoWalk;
     if (c.units == 1 && isSurrogate(c.key)) return true; // a lone surrogate begins no key
+    // Remembered for the characters past the run copier's reach only: a Latin
+    // letter's two steps from the root cost less than the look-up.
+    const bool remembered = c.units == 1 && c.key >= kFirstCombining;
+    const normalize::KeySet::Slot slot = normalize::KeySet::slotOf(c.key);
+    if (remembered && beginners_.has(c.key)) {
+      state_ = beginnerState_[slot];
+      return true;
+    }
     const Bytes bytes = bytesOf(c);
     std::uint32_t state = 0;
     for (std::uint32_t k = 0; k < bytes.count; ++k) {
@@ -130,6 +138,10 @@ private:
       state = step.target;
     }
     state_ = state;
+    if (remembered) {
+      beginners_.add(c.key);
+      beginnerState_[slot] = static_cast<std::uint16_t>(state);
+    }
     return true;
   }
 
@@ -188,6 +200,7 @@ private:
       if (state_ == kNoWalk && c.units == 1 && !isSurrogate(c.key)) plain_.add(c.key);
       return true;
     }
+    if (c.units == 1) plain_.add(c.key);
     if (static_cast<std::int32_t>(cls) > between_) between_ = static_cast<std::int32_t>(cls);
     return true;
   }
@@ -216,6 +229,10 @@ private:
   // combines with nothing, such a character is written without a lookup and
   // leaves nothing to combine with either.
   normalize::KeySet plain_;
+  // BMP starters seen that begin keys, and the state their walk reaches (states
+  // are 16-bit cell numbers).
+  normalize::KeySet beginners_;
+  std::uint16_t beginnerState_[normalize::KeySet::kSlots];
   Trie trie_;
   lxuCodeUnit *dst_;
   const lxuCodeUnit *src_;

@@ -45,8 +45,9 @@ struct Character {
 class KeySet {
 public:
   static constexpr std::uint32_t kSlots = 256;
+  using Slot = std::uint32_t;
 
-  [[nodiscard]] static constexpr std::uint32_t slotOf(std::uint32_t key) noexcept { return key & (kSlots - 1); }
+  [[nodiscard]] static constexpr Slot slotOf(std::uint32_t key) noexcept { return key & (kSlots - 1); }
   [[nodiscard]] bool has(std::uint32_t key) const noexcept { return ready_ && keys_[slotOf(key)] == key; }
   // Adds key, in place of the key its slot held.
   void add(std::uint32_t key) noexcept {
