@@ -132,17 +132,10 @@ TEST_F(EditedCharData, NegativeSupplementaryRootMeansNoDecomposition) {
 
 // No object where the context's index points: lxu4Decomposition answers -2.
 TEST_F(EditedCharData, MissingObjectGivesMinusTwo) {
-  const unsigned char *none[2] = {nullptr, nullptr};
-  nlsObjectDirectory directory{none, 2, nullptr};
-  nlsEnv env;
-  std::memset(&env, 0, sizeof env);
-  env.objectDirectory = &directory;
-  nlsLangHandle handle;
-  std::memset(&handle, 0, sizeof handle);
-  handle.environment = &env;
-  handle.unicodeIndex = 1;
+  ContextWithoutCharacterData missing;
+  lxuContext *const handle = missing.get();
   lxuCodeUnit out[4] = {0xBEEF, 0xBEEF, 0xBEEF, 0xBEEF};
-  EXPECT_EQ(lxu4Decomposition(&handle, out, 4, 0xE9, LXU_DECOMP_CANONICAL), LXU_DECOMP_NO_DATA);
+  EXPECT_EQ(lxu4Decomposition(handle, out, 4, 0xE9, LXU_DECOMP_CANONICAL), LXU_DECOMP_NO_DATA);
   EXPECT_EQ(out[0], 0xBEEF);
 }
 

@@ -3,7 +3,6 @@
 // pair and every LV syllable and trailing jamo, with the anchor copy, the run's
 // end and the refused arguments; and the combining class by bytes against ICU for
 // every character, with the lone-surrogate and length cases.
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -63,15 +62,6 @@ Call compose(const std::u16string &src) {
   return compose(src, 0, static_cast<std::uint32_t>(src.size()), 0);
 }
 
-std::string unitList(const std::u16string &s) {
-  std::string out;
-  for (char16_t u : s) {
-    char buffer[8];
-    std::snprintf(buffer, sizeof buffer, "%s%04X", out.empty() ? "" : " ", static_cast<unsigned>(u));
-    out += buffer;
-  }
-  return "[" + out + "]";
-}
 
 // ---- nlsJamoCompose -----------------------------------------------------------------
 
@@ -88,8 +78,8 @@ TEST(JamoCompose, EveryLeadingVowelPairAndTriple) {
         const std::u16string expected(1, static_cast<char16_t>(syllable(l, v, t)));
         if (c.result != static_cast<std::int32_t>(src.size()) || c.written != expected ||
             c.positionAfter != src.size() || c.anchorAfter != src.size() || !c.guardKept)
-          bad.add(unitList(src) + ": " + std::to_string(c.result) + " " + unitList(c.written) + ", expected " +
-                  unitList(expected));
+          bad.add(hexUnits(src) + ": " + std::to_string(c.result) + " " + hexUnits(c.written) + ", expected " +
+                  hexUnits(expected));
       }
     }
   }
@@ -106,8 +96,8 @@ TEST(JamoCompose, EverySourceLvSyllableTakesEveryTrailingJamo) {
         const Call c = compose(src);
         const std::u16string expected(1, static_cast<char16_t>(syllable(l, v, t)));
         if (c.result != 2 || c.written != expected || c.positionAfter != 2 || c.anchorAfter != 2 || !c.guardKept)
-          bad.add(unitList(src) + ": " + std::to_string(c.result) + " " + unitList(c.written) + ", expected " +
-                  unitList(expected));
+          bad.add(hexUnits(src) + ": " + std::to_string(c.result) + " " + hexUnits(c.written) + ", expected " +
+                  hexUnits(expected));
       }
     }
   }
@@ -190,7 +180,7 @@ TEST(JamoCompose, AnchorRunEndAndCount) {
   for (const Case &k : cases) {
     const Call c = compose(k.src, k.position, k.count, k.anchor, k.before);
     EXPECT_EQ(c.result, k.result) << k.what;
-    EXPECT_EQ(unitList(c.written), unitList(k.written)) << k.what;
+    EXPECT_EQ(hexUnits(c.written), hexUnits(k.written)) << k.what;
     EXPECT_EQ(c.writtenAfter, k.before + k.written.size()) << k.what;
     EXPECT_EQ(c.positionAfter, k.positionAfter) << k.what;
     EXPECT_EQ(c.anchorAfter, k.positionAfter) << k.what;

@@ -212,15 +212,8 @@ TEST_F(DecompositionEdges, CanonicalizeCopiesAndOrders) {
 // lxuCanonicalize copies without ordering; lxuComposition copies and answers an
 // error.
 TEST_F(DecompositionEdges, ContextWithoutCharacterData) {
-  const unsigned char *none[2] = {nullptr, nullptr};
-  nlsObjectDirectory directory{none, 2, nullptr};
-  nlsEnv env;
-  std::memset(&env, 0, sizeof env);
-  env.objectDirectory = &directory;
-  nlsLangHandle handle;
-  std::memset(&handle, 0, sizeof handle);
-  handle.environment = &env;
-  handle.unicodeIndex = 1;
+  ContextWithoutCharacterData missing;
+  lxuContext *const handle = missing.get();
 
   const std::u16string src = text({0xC0, 0x301, 0x316, 0xAC00, 0x1100, 0x1161});
   const std::uint32_t srcLen = static_cast<std::uint32_t>(src.size());
@@ -228,7 +221,7 @@ TEST_F(DecompositionEdges, ContextWithoutCharacterData) {
     for (std::uint8_t mode : {LXU_DECOMP_NONE, LXU_DECOMP_CANONICAL, LXU_DECOMP_COMPATIBILITY}) {
       std::vector<lxuCodeUnit> dst(dstLen + 1, kGuard);
       std::int32_t position = 0;
-      EXPECT_EQ(lxuDecomposition(&handle, dst.data(), dstLen, unitsOf(src), srcLen, &position, mode), LXU_NORM_ERROR)
+      EXPECT_EQ(lxuDecomposition(handle, dst.data(), dstLen, unitsOf(src), srcLen, &position, mode), LXU_NORM_ERROR)
           << "room " << dstLen << " mode " << int{mode};
       EXPECT_EQ(position, 0);
       const std::uint32_t copied = std::min(dstLen, srcLen);
@@ -238,12 +231,12 @@ TEST_F(DecompositionEdges, ContextWithoutCharacterData) {
   }
 
   std::vector<lxuCodeUnit> out(srcLen + 1, kGuard);
-  EXPECT_EQ(lxuCanonicalize(&handle, out.data(), unitsOf(src), srcLen), srcLen);
+  EXPECT_EQ(lxuCanonicalize(handle, out.data(), unitsOf(src), srcLen), srcLen);
   EXPECT_EQ(hexUnits(stringOf(out.data(), srcLen)), hexUnits(src));
 
   const std::u16string decomposed = text({0x61, 0x301, 0x1100, 0x1161});
   out.assign(decomposed.size() + 1, kGuard);
-  EXPECT_EQ(lxuComposition(&handle, out.data(), unitsOf(decomposed), static_cast<std::uint32_t>(decomposed.size())),
+  EXPECT_EQ(lxuComposition(handle, out.data(), unitsOf(decomposed), static_cast<std::uint32_t>(decomposed.size())),
             LXU_NORM_ERROR);
   EXPECT_EQ(hexUnits(stringOf(out.data(), decomposed.size())), hexUnits(decomposed));
   EXPECT_EQ(out[decomposed.size()], kGuard);

@@ -5,6 +5,7 @@
 #define LXU_TESTS_SUPPORT_TEST_SUPPORT_H
 
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -32,6 +33,30 @@ protected:
   static void SetUpTestSuite();
   static void TearDownTestSuite();
   static lxuContext *ctx;
+};
+
+// A context whose environment holds no object where the context looks for its
+// character data object, as a hand-built or damaged context may: what the
+// functions that test for a missing object must cope with.
+class ContextWithoutCharacterData {
+public:
+  ContextWithoutCharacterData() {
+    std::memset(&env_, 0, sizeof env_);
+    env_.objectDirectory = &directory_;
+    std::memset(&handle_, 0, sizeof handle_);
+    handle_.environment = &env_;
+    handle_.unicodeIndex = 1;
+  }
+  ContextWithoutCharacterData(const ContextWithoutCharacterData &) = delete;
+  ContextWithoutCharacterData &operator=(const ContextWithoutCharacterData &) = delete;
+
+  lxuContext *get() { return &handle_; }
+
+private:
+  const unsigned char *none_[2] = {nullptr, nullptr};
+  nlsObjectDirectory directory_{none_, 2, nullptr};
+  nlsEnv env_;
+  nlsLangHandle handle_;
 };
 
 // A global area that counts its calls, keeps every live block, can fail the n-th
