@@ -63,6 +63,30 @@ check_error() {
   [ -z "$out" ] || fail "unexpected output: $out"
 }
 
+# answers_while_open NAME LINE FIRST ARGS...: runs lxu ARGS on a FIFO, writes LINE
+# and a line feed into it and waits, with the FIFO still open on descriptor 3,
+# until FIRST is a whole line of the output ($work/stream): the tool's output is
+# a file here, which stdio would otherwise hold back. Sets pid; the caller
+# writes the rest, closes descriptor 3 and waits.
+answers_while_open() {
+  name=$1 line=$2 first=$3
+  shift 3
+  args="$* <FIFO"
+  cases=$((cases + 1))
+  rm -f "$work/fifo" "$work/stream"
+  mkfifo "$work/fifo"
+  timeout 10 "$lxu" "$@" <"$work/fifo" >"$work/stream" 2>&1 &
+  pid=$!
+  exec 3>"$work/fifo"
+  printf '%s\n' "$line" >&3
+  tries=0
+  while [ "$tries" -lt 100 ] && ! grep -qx "$first" "$work/stream"; do
+    sleep 0.1
+    tries=$((tries + 1))
+  done
+  grep -qx "$first" "$work/stream" || fail "no result for line 1 while the input is open: $(cat "$work/stream")"
+}
+
 # ---- char ------------------------------------------------------------------
 # A Latin-1 letter: the fast-path tables, both decompositions, the base letter.
 check "char of a Latin-1 letter" 0 char 'É' <<'EOF'
@@ -480,20 +504,7 @@ tr -d '\n' <"$work/lines" | "$lxu" normalize --nfc >"$work/streamed"
 rm -f "$work/lines" "$work/line" "$work/streamed" "$work/by-lines" "$work/marks" "$work/alternating" "$work/want"
 
 # Each line is written once its line feed is read, while the input stays open.
-name="normalize writes each line when it is read"
-args="normalize --nfc <FIFO"
-cases=$((cases + 1))
-mkfifo "$work/nfifo"
-timeout 10 "$lxu" normalize --nfc <"$work/nfifo" >"$work/nstream" 2>&1 &
-pid=$!
-exec 3>"$work/nfifo"
-printf 'e\314\201\n' >&3
-tries=0
-while [ "$tries" -lt 100 ] && ! grep -qx 'é' "$work/nstream"; do
-  sleep 0.1
-  tries=$((tries + 1))
-done
-grep -qx 'é' "$work/nstream" || fail "no result for line 1 while the input is open: $(cat "$work/nstream")"
+answers_while_open "normalize writes each line when it is read" "$(printf 'e\314\201')" 'é' normalize --nfc
 exec 3>&-
 wait "$pid"
 rc=$?
@@ -625,21 +636,8 @@ rc=$(cat "$work/rc") err=$(cat "$work/err")
 check_failed "$name" 5 "cannot write standard output: Broken pipe"
 
 # Each result is written out as soon as its line is in, while the input stays
-# open: the tool's output is a file here, which stdio would otherwise hold back.
-name="validate writes each result when its line is read"
-args="validate <FIFO"
-cases=$((cases + 1))
-mkfifo "$work/fifo"
-timeout 10 "$lxu" validate <"$work/fifo" >"$work/stream" 2>&1 &
-pid=$!
-exec 3>"$work/fifo"
-printf 'first\n' >&3
-tries=0
-while [ "$tries" -lt 100 ] && ! grep -qx '1: valid (5 units)' "$work/stream"; do
-  sleep 0.1
-  tries=$((tries + 1))
-done
-grep -qx '1: valid (5 units)' "$work/stream" || fail "no result for line 1 while the input is open: $(cat "$work/stream")"
+# open.
+answers_while_open "validate writes each result when its line is read" first '1: valid (5 units)' validate
 printf '\n' >&3
 exec 3>&-
 wait "$pid"
