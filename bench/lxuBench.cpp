@@ -699,18 +699,22 @@ void registerNormalizationBenchmarks(lxuContext *ctx, const std::vector<NormText
     auto lxuDst = std::make_shared<std::vector<lxuCodeUnit>>(text.capacity);
     auto lxuScratch = std::make_shared<std::vector<lxuCodeUnit>>(text.capacity);
     auto icuDst = std::make_shared<std::vector<char16_t>>(text.capacity);
+    // The peer of each pair: ICU's form over one of the text's versions.
+    auto icu = [icuDst, capacity](const UNormalizer2 *form, const Text *input) {
+      return [form, input, icuDst, capacity] {
+        UErrorCode status = U_ZERO_ERROR;
+        benchmark::DoNotOptimize(unorm2_normalize(form, input->icu.data(), static_cast<std::int32_t>(input->units),
+                                                  icuDst->data(), capacity, &status));
+        benchmark::ClobberMemory();
+      };
+    };
 
     const std::string decompose = "nfd/" + text.name;
     add(decompose, "lxu", items, [ctx, t, lxuDst] {
       benchmark::DoNotOptimize(lxuDecomposeAll(ctx, lxuDst->data(), t->capacity, t->raw.lxu.data(), t->raw.units));
       benchmark::ClobberMemory();
     });
-    add(decompose, "icu", items, [nfd, t, icuDst, capacity] {
-      UErrorCode status = U_ZERO_ERROR;
-      benchmark::DoNotOptimize(unorm2_normalize(nfd, t->raw.icu.data(), static_cast<std::int32_t>(t->raw.units),
-                                                icuDst->data(), capacity, &status));
-      benchmark::ClobberMemory();
-    });
+    add(decompose, "icu", items, icu(nfd, &t->raw));
     row(decompose, "icu", work + "NFD");
     gGoals.push_back({decompose, "icu", 1.0});
 
@@ -719,13 +723,7 @@ void registerNormalizationBenchmarks(lxuContext *ctx, const std::vector<NormText
       benchmark::DoNotOptimize(lxuComposition(ctx, lxuDst->data(), t->decomposed.lxu.data(), t->decomposed.units));
       benchmark::ClobberMemory();
     });
-    add(compose, "icu", items, [nfc, t, icuDst, capacity] {
-      UErrorCode status = U_ZERO_ERROR;
-      benchmark::DoNotOptimize(unorm2_normalize(nfc, t->decomposed.icu.data(),
-                                                static_cast<std::int32_t>(t->decomposed.units), icuDst->data(),
-                                                capacity, &status));
-      benchmark::ClobberMemory();
-    });
+    add(compose, "icu", items, icu(nfc, &t->decomposed));
     row(compose, "icu", work + "NFC of the NFD");
     gGoals.push_back({compose, "icu", 1.0});
 
@@ -735,12 +733,7 @@ void registerNormalizationBenchmarks(lxuContext *ctx, const std::vector<NormText
           lxuNfc(ctx, lxuScratch->data(), t->capacity, lxuDst->data(), t->raw.lxu.data(), t->raw.units));
       benchmark::ClobberMemory();
     });
-    add(pipeline, "icu", items, [nfc, t, icuDst, capacity] {
-      UErrorCode status = U_ZERO_ERROR;
-      benchmark::DoNotOptimize(unorm2_normalize(nfc, t->raw.icu.data(), static_cast<std::int32_t>(t->raw.units),
-                                                icuDst->data(), capacity, &status));
-      benchmark::ClobberMemory();
-    });
+    add(pipeline, "icu", items, icu(nfc, &t->raw));
     row(pipeline, "icu", work + "NFC");
     gGoals.push_back({pipeline, "icu", 1.0});
   }
