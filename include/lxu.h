@@ -332,9 +332,9 @@ LXU_API uint32_t lxuCanonicalize(lxuContext *ctx, lxuCodeUnit *dst, const lxuCod
 ** as itself, and well-formed input gives well-formed output.
 **
 ** Returns 0 for count 0, and LXU_NORM_ERROR when the context has no character
-** data object (src is then copied unchanged) or when the trie proves
-** inconsistent (dst holds what was written before). dst and src must not
-** overlap. */
+** data object (src is then copied unchanged, whatever count is), for null
+** buffers with a non-zero count, and when the trie proves inconsistent (dst
+** holds what was written before). dst and src must not overlap. */
 LXU_API uint32_t lxuComposition(lxuContext *ctx, lxuCodeUnit *dst, const lxuCodeUnit *src,
                                 uint32_t count) LXU_NOTHROW;
 

@@ -252,12 +252,12 @@ using namespace lxu;
 
 LXU_EXPORT uint32_t lxuComposition(lxuContext *ctx, lxuCodeUnit *dst, const lxuCodeUnit *src,
                                    uint32_t count) noexcept {
-  if (count == 0) return 0;
-  if (dst == nullptr || src == nullptr) return LXU_NORM_ERROR;
+  if ((dst == nullptr || src == nullptr) && count != 0) return LXU_NORM_ERROR;
   const unsigned char *object = charDataIfLoaded(ctx);
   if (object == nullptr) {
     for (std::uint32_t k = 0; k < count; ++k) dst[k] = src[k];
     return LXU_NORM_ERROR;
   }
+  if (count == 0) return 0;
   return Composer(object, dst, src, count).run();
 }

@@ -240,6 +240,9 @@ TEST_F(DecompositionEdges, ContextWithoutCharacterData) {
             LXU_NORM_ERROR);
   EXPECT_EQ(hexUnits(stringOf(out.data(), decomposed.size())), hexUnits(decomposed));
   EXPECT_EQ(out[decomposed.size()], kGuard);
+  // The missing object is reported for an empty source too.
+  EXPECT_EQ(lxuComposition(handle, out.data(), unitsOf(decomposed), 0), LXU_NORM_ERROR);
+  EXPECT_EQ(lxuComposition(handle, nullptr, nullptr, 0), LXU_NORM_ERROR);
 }
 
 } // namespace
