@@ -270,6 +270,85 @@ LXU_API int32_t lxuCmpBinStr(lxuContext *ctx, const lxuCodeUnit *a, const lxuCod
 LXU_API int32_t lxuCmpCplrStrBin(lxuContext *ctx, const lxuCodeUnit *a, const unsigned char *b,
                                  uint32_t count) LXU_NOTHROW;
 
+/* ---- Counting ---------------------------------------------------------------- */
+
+/* The number of code points (unit LXU_CNT_CODEPOINT), text elements
+** (LXU_CNT_ELEMENT: a starter with the combining marks after it, or a run of
+** conjoining jamo) or display columns (LXU_CNT_COLUMN and any other value; wide
+** characters take two, and ambiguous-width ones two in the languages that use
+** East Asian widths) in the first n units of str, fewer when a zero unit comes
+** first. A surrogate pair is one character; a count that ends on a high
+** surrogate leaves it out. 0 for a null str or n 0; LXU_LENGTH_TO_ZERO measures a
+** zero-terminated string whole. */
+LXU_API uint32_t lxuCntElementGivenCodepoint(lxuContext *ctx, const lxuCodeUnit *str, uint32_t n,
+                                             uint32_t unit) LXU_NOTHROW;
+
+/* The number of code units that make up the first n code points, text elements
+** or display columns of str (unit as above), stopping at a zero unit. An element
+** is never cut from its marks, a wide character never split, a pair never cut.
+** 0 for a null str or n 0. */
+LXU_API uint32_t lxuCntCodepointGivenElement(lxuContext *ctx, const lxuCodeUnit *str, uint32_t n,
+                                             uint32_t unit) LXU_NOTHROW;
+
+/* ---- Editing ----------------------------------------------------------------- */
+
+/* The four edit a zero-terminated string in the caller's buffer, which must have
+** room for the result; none leaves half of a surrogate pair at a cut.
+**
+** lxuAddToStr adds the first count units of source (fewer at its zero unit, one
+** fewer when they end on a high surrogate) at the start of str, or at its end
+** with LXU_STR_TRAILING, and returns the units added. */
+LXU_API uint32_t lxuAddToStr(lxuContext *ctx, lxuCodeUnit *str, const lxuCodeUnit *source, uint32_t count,
+                             uint32_t flags) LXU_NOTHROW;
+
+/* Removes the first min(count, length) units of str (one fewer when that would
+** split a pair) and returns the units removed. */
+LXU_API uint32_t lxuRmFromStr(lxuContext *ctx, lxuCodeUnit *str, uint32_t count) LXU_NOTHROW;
+
+/* Pads str to target code units (display columns with LXU_CNT_COLUMN) with
+** copies of pad, at its start or, with LXU_STR_TRAILING, at its end; a partial
+** last copy ends at a text-element boundary of pad (a column boundary with
+** LXU_CNT_COLUMN). A string already as long, or an empty pad, is left unchanged.
+** Returns the new length in the unit of measure. */
+LXU_API uint32_t lxuPadStr(lxuContext *ctx, lxuCodeUnit *str, const lxuCodeUnit *pad, uint32_t target,
+                           uint32_t flags) LXU_NOTHROW;
+
+/* Removes the space, line and paragraph separators (categories Zs, Zl, Zp) at
+** the start of str, or at its end with LXU_STR_TRAILING, and returns the new
+** length in code units. Tabs and other controls stay. */
+LXU_API uint32_t lxuTrimStr(lxuContext *ctx, lxuCodeUnit *str, uint32_t flags) LXU_NOTHROW;
+
+/* ---- Boundaries and search ----------------------------------------------------- */
+
+/* The count-th boundary of the kind flags names (LXU_BND_GRAPHEME, _WORD,
+** _SENTENCE, _LINE, the first set in that order; none: code points) after text,
+** or with LXU_SCH_BACKWARD before text + len; len LXU_LENGTH_TO_ZERO ends the
+** text at its zero unit. Backward, the start of the text counts as a boundary;
+** forward, the end does not (except, for lines, a zero unit). count 0 gives text
+** (forward) or text + len (backward). No boundary falls inside a surrogate pair,
+** and both directions find the same boundaries. NULL when there are fewer than
+** count. */
+LXU_API const lxuCodeUnit *lxuSchBoundary(lxuContext *ctx, const lxuCodeUnit *text, uint32_t len, uint32_t count,
+                                          uint32_t flags) LXU_NOTHROW;
+
+/* The occurrence-th (from 1) occurrence of pattern (patLen units, or up to its
+** zero unit with LXU_LENGTH_TO_ZERO) in text (textLen likewise), counted from the
+** start, or from the end with LXU_SCH_BACKWARD; occurrences may overlap. With
+** LXU_SCH_NOCASE characters compare by their lower-case mappings, a pair only
+** with a pair and a lone surrogate only with itself. Returns the first unit of
+** the match, or NULL (null or empty pattern, occurrence 0, too few matches). */
+LXU_API const lxuCodeUnit *lxuSchPattern(lxuContext *ctx, const lxuCodeUnit *text, uint32_t textLen,
+                                         const lxuCodeUnit *pattern, uint32_t patLen, uint32_t occurrence,
+                                         uint32_t flags) LXU_NOTHROW;
+
+/* The first (or with LXU_SCH_BACKWARD the last) character of text (textLen
+** units, or up to its zero unit) that is one of the characters of set (setLen
+** units likewise): pairs compare only with pairs, single units with single
+** units, exactly or with LXU_SCH_NOCASE by lower-case mapping. Returns its first
+** unit, or NULL (null or empty set, nothing found). */
+LXU_API const lxuCodeUnit *lxuSchSet(lxuContext *ctx, const lxuCodeUnit *text, uint32_t textLen,
+                                     const lxuCodeUnit *set, uint32_t setLen, uint32_t flags) LXU_NOTHROW;
+
 /* ---- Normalization -------------------------------------------------------- */
 
 /* Decomposes src[*position..srcLen) into dst, at most dstLen units, in resumable

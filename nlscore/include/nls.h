@@ -194,6 +194,15 @@ NLS_API int32_t nlsJamoCompose(uint16_t *dst, uint32_t *written, const uint16_t 
 NLS_API uint32_t nlsGetCombiningClass(const unsigned char *object, const unsigned char *bytes,
                                       uint32_t length);
 
+/* The line-break class (0..35, the row and column of lxu's line pair table;
+** class 9 is the space class) of the character whose UTF-16 units bytes holds
+** most significant byte first: length 4 is a unit and the unit after it (one
+** supplementary character when they are a high and a low surrogate), length 2
+** one unit. object is the character-set object of the caller's language (any
+** loaded set); the classes do not depend on it. The mapping of the Unicode
+** line-break classes onto these numbers is documented beside its data. */
+NLS_API uint32_t nlsLineBreakClass(const unsigned char *object, const unsigned char *bytes, uint32_t length);
+
 /* One byte per character U+0000..U+007A, non-zero exactly for the characters of
 ** the XML 1.0 PubidChar production. */
 NLS_API extern const uint8_t nlsXmlPubidCharTable[0x7B];

@@ -1,0 +1,4 @@
+// nlscore/src/nlsLineBreak.cpp: the line-break class of a character.
+#include "nlsInternal.h"
+
+extern "C" NLS_API uint32_t nlsLineBreakClass(const unsigned char *, const unsigned char *, uint32_t) { return 0; }
