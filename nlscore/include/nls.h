@@ -203,6 +203,23 @@ NLS_API uint32_t nlsGetCombiningClass(const unsigned char *object, const unsigne
 ** line-break classes onto these numbers is documented beside its data. */
 NLS_API uint32_t nlsLineBreakClass(const unsigned char *object, const unsigned char *bytes, uint32_t length);
 
+/* What text segmentation needs to know of a character beyond its category,
+** from the Unicode data of the core (character names, LineBreak.txt): */
+typedef enum nlsSegmentClass {
+  NLS_SEGMENT_OTHER = 0,
+  NLS_SEGMENT_IDEOGRAPH = 1,      /* CJK unified and compatibility ideographs, U+3005 */
+  NLS_SEGMENT_KANA = 2,           /* hiragana and katakana letters */
+  NLS_SEGMENT_LEADING_JAMO = 3,   /* Hangul choseong (line class JL) */
+  NLS_SEGMENT_VOWEL_JAMO = 4,     /* Hangul jungseong (JV) */
+  NLS_SEGMENT_TRAILING_JAMO = 5,  /* Hangul jongseong (JT) */
+  NLS_SEGMENT_HANGUL_SYLLABLE = 6 /* precomposed syllables (H2, H3) */
+} nlsSegmentClass;
+
+/* The segment class of the character whose UTF-16 units bytes holds, as for
+** nlsLineBreakClass (length 4 or 2); NLS_SEGMENT_OTHER for a lone surrogate,
+** null bytes or another length. */
+NLS_API uint32_t nlsSegmentClassOf(const unsigned char *bytes, uint32_t length);
+
 /* One byte per character U+0000..U+007A, non-zero exactly for the characters of
 ** the XML 1.0 PubidChar production. */
 NLS_API extern const uint8_t nlsXmlPubidCharTable[0x7B];
