@@ -1,10 +1,12 @@
 // bench/lxuBench.cpp: lxu beside ICU, memcpy and plain loops on the same inputs:
 // character properties, single-character case mapping, character search, binary
-// comparison, length, copy, validation and normalization. Every pair is named
-// <operation>/<input>/<side>; after the runs a table gives each pair's lxu time,
-// its peer's time and their ratio, and a second table holds each ratio that has
-// a goal beside that goal.
+// comparison, length, copy, validation, normalization, and over long texts word,
+// line and element boundaries, code-point counting and pattern and set search.
+// Every pair is named <operation>/<input>/<side>; after the runs a table gives
+// each pair's lxu time, its peer's time and their ratio, and a second table holds
+// each ratio that has a goal beside that goal.
 #include <benchmark/benchmark.h>
+#include <unicode/ubrk.h>
 #include <unicode/uchar.h>
 #include <unicode/unorm2.h>
 #include <unicode/ustring.h>
@@ -739,6 +741,234 @@ void registerNormalizationBenchmarks(lxuContext *ctx, const std::vector<NormText
   }
 }
 
+// ---- Long texts: boundaries, counting, pattern and set search -------------------------
+
+// Prose of a few thousand units in each language, then one closing sentence that
+// holds the pattern sought, so that a pattern search scans nine tenths of the
+// text and more before it matches. The mixed text is built from kMixedSamples.
+constexpr std::uint32_t kLongUnits = 4096;
+
+struct LongSample {
+  const char *name;
+  const char *locale;        // of ICU's break iterators
+  const char8_t *paragraph;  // repeated whole; null: the mixed samples
+  const char8_t *ending;     // the closing sentence
+  const char8_t *sought;     // in the closing sentence only
+};
+
+constexpr LongSample kLongSamples[] = {
+    {"english", "en",
+     u8"It's 7:45 a.m. on a Tuesday, and the harbour is already busy. Gulls circle above the fishing "
+     u8"boats while dock workers unload crates of ice, nets and rope. A cafe on the corner serves "
+     u8"strong coffee to sailors who've been at sea for weeks; their stories (of storms, of whales, of "
+     u8"islands without names) fill the small room. Down the street, children walk to school past the "
+     u8"library, the bakery and the post office, counting the steps: exactly 1,024 of them, says one "
+     u8"boy. In the afternoon the tide goes out, leaving pools full of crabs and shining shells. ",
+     u8"At dusk the old keeper climbs the lighthouse stairs and lights the lamp. ", u8"lighthouse"},
+    {"german", "de",
+     u8"Am frühen Morgen liegt dichter Nebel über dem Fluss, und die Fischer bereiten ihre Netze an "
+     u8"der alten Steinbrücke vor. Im Dorf öffnet die Bäckerin ihren Laden schon bei Tagesanbruch; "
+     u8"der Duft von frischem Brot und süßen Brötchen zieht durch die engen Gassen. Schüler "
+     u8"überqueren plaudernd den Marktplatz, während ein älterer Herr vor dem Café seine Zeitung "
+     u8"liest. „Was für ein herrlicher Tag!“ ruft er und blickt zum Sommerhimmel. Hinter den "
+     u8"Weizenfeldern beginnt der Wald, in dem sich die Kinder gern verstecken. Im Winter träumen "
+     u8"alle von Glühwein, Lebkuchen und gemütlichen Abenden am Kamin. ",
+     u8"Am Abend steigt der alte Wärter die Treppe zum Leuchtturm hinauf. ", u8"Leuchtturm"},
+    {"japanese", "ja",
+     u8"日本は東アジアに位置する島国で、北海道、本州、四国、九州の四つの大きな島と数多くの小さな島から"
+     u8"なる。首都の東京は世界でも有数の大都市であり、朝の通勤時間には電車が人々でいっぱいになる。"
+     u8"春には桜が咲き、人々は公園に集まって花見を楽しむ。夏は蒸し暑く、各地で花火大会や祭りが開かれ"
+     u8"る。秋になると山々が赤や黄色に染まり、冬には北の地方に雪が深く積もる。日本語はひらがな、カタ"
+     u8"カナ、漢字の三種類の文字を組み合わせて書かれ、外来語の多くはカタカナで表される。コンピュータ"
+     u8"ー、インターネット、スマートフォンなどがその例である。",
+     u8"夕暮れになると、年老いた番人が灯台の階段を上って明かりをともす。", u8"灯台"},
+    {"mixed", "en", nullptr, u8"Маяк 灯台 lighthouse 🦉. ", u8"Маяк 灯台"},
+};
+
+// The characters of the set search, none of them in any of the texts (so both
+// sides scan the whole text): three rare BMP symbols and a supplementary one.
+constexpr std::u16string_view kRareSet = u"‡¶※🧭";
+
+struct LongText {
+  std::string name;
+  std::string locale;
+  Text text;
+  Text sought;
+};
+
+std::vector<LongText> makeLongTexts() {
+  std::vector<LongText> texts;
+  for (const LongSample &sample : kLongSamples) {
+    const std::u16string ending = fromUtf8(sample.ending);
+    std::u16string units;
+    if (sample.paragraph == nullptr) {
+      units = takeUnits(kMixedSamples, std::size(kMixedSamples), kLongUnits - static_cast<std::uint32_t>(ending.size()));
+    } else {
+      const std::u16string paragraph = fromUtf8(sample.paragraph);
+      while (units.size() + ending.size() < kLongUnits) units += paragraph;
+    }
+    LongText text;
+    text.name = sample.name;
+    text.locale = sample.locale;
+    text.text = makeText(units + ending);
+    text.sought = makeText(fromUtf8(sample.sought));
+    texts.push_back(std::move(text));
+  }
+  return texts;
+}
+
+// The boundaries of a kind lxu finds stepping forwards one at a time through the
+// whole text, the end counted once whether or not the last step reached it (as
+// ICU's iteration ends on it), so that the two sides' counts compare.
+std::uint32_t lxuBoundaries(lxuContext *ctx, const lxuCodeUnit *text, std::uint32_t units, std::uint32_t kind) {
+  const lxuCodeUnit *const end = text + units;
+  std::uint32_t found = 0;
+  for (const lxuCodeUnit *p = text; p < end;) {
+    const lxuCodeUnit *next = lxuSchBoundary(ctx, p, static_cast<std::uint32_t>(end - p), 1, kind);
+    if (next == nullptr || next <= p) break;
+    ++found;
+    p = next;
+    if (p == end) return found;
+  }
+  return found + 1;
+}
+
+// The boundaries ICU's iterator finds after the start of the text, the end
+// included. Setting the text each time starts the iterator afresh.
+std::uint32_t icuBoundaries(UBreakIterator *it, const char16_t *text, std::int32_t units) {
+  UErrorCode status = U_ZERO_ERROR;
+  ubrk_setText(it, text, units, &status);
+  std::uint32_t found = 0;
+  for (std::int32_t b = ubrk_next(it); b != UBRK_DONE; b = ubrk_next(it)) ++found;
+  return found;
+}
+
+std::shared_ptr<UBreakIterator> icuIterator(UBreakIteratorType type, const std::string &locale) {
+  UErrorCode status = U_ZERO_ERROR;
+  UBreakIterator *it = ubrk_open(type, locale.c_str(), nullptr, 0, &status);
+  if (U_FAILURE(status)) {
+    std::fprintf(stderr, "lxu_bench: no ICU break iterator for '%s': %s\n", locale.c_str(), u_errorName(status));
+    std::exit(1);
+  }
+  return {it, ubrk_close};
+}
+
+// The pattern and set searches must find the same thing on both sides (the
+// pattern in the closing sentence, none of the set), and both count the same
+// code points. The boundary and element counts are printed beside ICU's: the
+// two follow their own rules (ICU's Japanese words come from a dictionary, its
+// graphemes are extended clusters), so they are shown, not required to agree.
+bool checkLongTexts(lxuContext *ctx, const std::vector<LongText> &texts) {
+  bool ok = true;
+  const std::u16string rare(kRareSet);
+  const std::vector<lxuCodeUnit> rareUnits(rare.begin(), rare.end());
+  for (const LongText &t : texts) {
+    auto fail = [&ok, &t](const char *what) {
+      std::fprintf(stderr, "warning: long text check failed: %s for %s\n", what, t.name.c_str());
+      ok = false;
+    };
+    const lxuCodeUnit *s = t.text.lxu.data();
+    const char16_t *u = t.text.icu.c_str();
+    const std::uint32_t units = t.text.units;
+    const auto length = static_cast<std::int32_t>(units);
+
+    if (lxuCntElementGivenCodepoint(ctx, s, units, LXU_CNT_CODEPOINT) !=
+        static_cast<std::uint32_t>(u_countChar32(u, length)))
+      fail("the code-point counts differ");
+    const char16_t *theirs =
+        u_strFindFirst(u, length, t.sought.icu.c_str(), static_cast<std::int32_t>(t.sought.units));
+    const lxuCodeUnit *ours = lxuSchPattern(ctx, s, units, t.sought.lxu.data(), t.sought.units, 1, 0);
+    if (theirs == nullptr || theirs - u < length * 9 / 10) fail("the pattern is not in the last tenth alone");
+    if (ours == nullptr || theirs == nullptr || ours - s != theirs - u) fail("the pattern searches differ");
+    if (u_strpbrk(u, rare.c_str()) != nullptr ||
+        lxuSchSet(ctx, s, units, rareUnits.data(), static_cast<std::uint32_t>(rareUnits.size()), 0) != nullptr)
+      fail("a character of the rare set is found");
+
+    const auto words = icuIterator(UBRK_WORD, t.locale);
+    const auto lines = icuIterator(UBRK_LINE, t.locale);
+    const auto graphemes = icuIterator(UBRK_CHARACTER, t.locale);
+    std::printf("long text %-9s %5u units: word boundaries lxu %5u ICU %5u; line lxu %5u ICU %5u; "
+                "elements lxu %5u, ICU graphemes %5u\n",
+                t.name.c_str(), units, lxuBoundaries(ctx, s, units, LXU_BND_WORD),
+                icuBoundaries(words.get(), u, length), lxuBoundaries(ctx, s, units, LXU_BND_LINE),
+                icuBoundaries(lines.get(), u, length), lxuCntElementGivenCodepoint(ctx, s, units, LXU_CNT_ELEMENT),
+                icuBoundaries(graphemes.get(), u, length));
+  }
+  return ok;
+}
+
+// Six pairs per text, each over the whole text: word and line boundaries (lxu
+// stepping one boundary at a time, ICU iterating ubrk_next over a text set
+// afresh), text elements against ICU's grapheme iteration, code points, the
+// pattern of the closing sentence and a set of characters the text lacks.
+void registerLongTextBenchmarks(lxuContext *ctx, const std::vector<LongText> &texts) {
+  auto rare = std::make_shared<std::u16string>(kRareSet);
+  auto rareUnits = std::make_shared<std::vector<lxuCodeUnit>>(rare->begin(), rare->end());
+  for (const LongText &text : texts) {
+    const LongText *t = &text;
+    const auto items = static_cast<std::int64_t>(text.text.units);
+    const auto length = static_cast<std::int32_t>(text.text.units);
+    const std::string work = std::to_string(text.text.units) + " units, ";
+
+    auto boundaries = [&](const std::string &operation, std::uint32_t kind, UBreakIteratorType type,
+                          const char *peerWork) {
+      const std::string key = operation + "/" + text.name;
+      add(key, "lxu", items, [ctx, t, kind] {
+        benchmark::DoNotOptimize(lxuBoundaries(ctx, t->text.lxu.data(), t->text.units, kind));
+      });
+      auto it = icuIterator(type, text.locale);
+      add(key, "icu", items,
+          [t, it, length] { benchmark::DoNotOptimize(icuBoundaries(it.get(), t->text.icu.c_str(), length)); });
+      row(key, "icu", work + peerWork);
+      gGoals.push_back({key, "icu", 1.0});
+    };
+    boundaries("wordbnd", LXU_BND_WORD, UBRK_WORD, "ubrk_next, word");
+    boundaries("linebnd", LXU_BND_LINE, UBRK_LINE, "ubrk_next, line");
+
+    const std::string elements = "elements/" + text.name;
+    add(elements, "lxu", items, [ctx, t] {
+      benchmark::DoNotOptimize(lxuCntElementGivenCodepoint(ctx, t->text.lxu.data(), t->text.units, LXU_CNT_ELEMENT));
+    });
+    auto characters = icuIterator(UBRK_CHARACTER, text.locale);
+    add(elements, "icu", items, [t, characters, length] {
+      benchmark::DoNotOptimize(icuBoundaries(characters.get(), t->text.icu.c_str(), length));
+    });
+    row(elements, "icu", work + "ubrk_next, character");
+    gGoals.push_back({elements, "icu", 1.0});
+
+    const std::string codePoints = "cntcp/" + text.name;
+    add(codePoints, "lxu", items, [ctx, t] {
+      benchmark::DoNotOptimize(
+          lxuCntElementGivenCodepoint(ctx, t->text.lxu.data(), t->text.units, LXU_CNT_CODEPOINT));
+    });
+    add(codePoints, "icu", items,
+        [t, length] { benchmark::DoNotOptimize(u_countChar32(t->text.icu.c_str(), length)); });
+    row(codePoints, "icu", work + "u_countChar32");
+    gGoals.push_back({codePoints, "icu", 1.0});
+
+    const std::string pattern = "schpattern/" + text.name;
+    add(pattern, "lxu", items, [ctx, t] {
+      benchmark::DoNotOptimize(
+          lxuSchPattern(ctx, t->text.lxu.data(), t->text.units, t->sought.lxu.data(), t->sought.units, 1, 0));
+    });
+    add(pattern, "icu", items, [t, length] {
+      benchmark::DoNotOptimize(u_strFindFirst(t->text.icu.c_str(), length, t->sought.icu.c_str(),
+                                              static_cast<std::int32_t>(t->sought.units)));
+    });
+    row(pattern, "icu", work + "u_strFindFirst");
+    gGoals.push_back({pattern, "icu", 1.0});
+
+    const std::string set = "schset/" + text.name;
+    add(set, "lxu", items, [ctx, t, rareUnits] {
+      benchmark::DoNotOptimize(lxuSchSet(ctx, t->text.lxu.data(), t->text.units, rareUnits->data(),
+                                         static_cast<std::uint32_t>(rareUnits->size()), 0));
+    });
+    add(set, "icu", items, [t, rare] { benchmark::DoNotOptimize(u_strpbrk(t->text.icu.c_str(), rare->c_str())); });
+    row(set, "icu", work + "u_strpbrk, zero-terminated");
+    gGoals.push_back({set, "icu", 1.0});
+  }
+}
+
 // ---- Reporting ----------------------------------------------------------------------
 
 // The console report, plus the CPU time of every run kept by name (the mean of
@@ -856,16 +1086,19 @@ int main(int argc, char **argv) {
   const std::vector<NormText> normTexts = makeNormTexts();
   const bool inputsOk = checkInputs(ctx, inputs);
   const bool normTextsOk = checkNormTexts(ctx, normTexts);
+  const std::vector<LongText> longTexts = makeLongTexts();
+  const bool longTextsOk = checkLongTexts(ctx, longTexts);
   registerCharacterBenchmarks(ctx, inputs);
   registerStringBenchmarks(ctx, inputs);
   registerSearchBenchmarks(ctx, inputs);
   registerNormalizationBenchmarks(ctx, normTexts);
+  registerLongTextBenchmarks(ctx, longTexts);
 
   TableReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   printTable(reporter);
   printGoals(reporter);
-  if (!inputsOk || !normTextsOk) std::printf("(some input checks failed: see the warnings above)\n");
+  if (!inputsOk || !normTextsOk || !longTextsOk) std::printf("(some input checks failed: see the warnings above)\n");
 
   benchmark::Shutdown();
   (void)lxuFreCtx(nullptr, ctx);
