@@ -71,6 +71,11 @@ extern const Command kValidateCommand; // cliString.cpp
 extern const Command kCompareCommand;  // cliString.cpp
 extern const Command kFindCommand;     // cliString.cpp
 extern const Command kNormalizeCommand; // cliNormalize.cpp
+extern const Command kCountCommand;    // cliCount.cpp
+extern const Command kPadCommand;      // cliEdit.cpp
+extern const Command kTrimCommand;     // cliEdit.cpp
+extern const Command kSegmentCommand;  // cliSegment.cpp
+extern const Command kSearchCommand;   // cliSearch.cpp
 extern const Command kLangCommand;     // cliLang.cpp
 extern const Command kHelpCommand;     // cliHelp.cpp
 

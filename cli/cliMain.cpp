@@ -18,8 +18,8 @@ constexpr const char* kVersion = "lxu " LXU_VERSION_TEXT;
 // The commands, in the order the help lists them. Each entry lives in the file
 // that runs the command.
 constexpr const Command* kCommands[] = {
-    &kCharCommand, &kValidateCommand, &kCompareCommand, &kFindCommand, &kNormalizeCommand, &kLangCommand,
-    &kHelpCommand,
+    &kCharCommand, &kValidateCommand, &kCompareCommand, &kFindCommand, &kSearchCommand, &kNormalizeCommand,
+    &kCountCommand, &kPadCommand, &kTrimCommand, &kSegmentCommand, &kLangCommand, &kHelpCommand,
 };
 
 [[nodiscard]] bool contains(std::span<const std::string_view> list, std::string_view s) {
