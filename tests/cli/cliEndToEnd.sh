@@ -519,6 +519,305 @@ help_text=$out
 run normalize --help
 [ "$rc" -eq 0 ] && [ "$out" = "$help_text" ] || fail "--help differs from help normalize"
 
+# ---- count, pad, trim, search ----------------------------------------------
+# rows PREFIX <<EOF "EXIT|OUTPUT|ARG|ARG..." lines EOF: runs lxu PREFIX ARG...
+# for each row (PREFIX split into words; fields split at '|', so none holds one)
+# and checks the exit code, that stdout is exactly OUTPUT (trailing spaces count)
+# and that stderr is empty. Lines starting with '#' are comments.
+rows() {
+  prefix=$1
+  while IFS= read -r row; do
+    case "$row" in "#"* | "") continue ;; esac
+    set -f
+    saved_ifs=$IFS
+    IFS='|'
+    # $row is split into its fields on purpose, and $prefix into its words.
+    set -- $row
+    IFS=$saved_ifs
+    want_rc=$1 want=$2
+    shift 2
+    name="$prefix $*"
+    args="$prefix $*"
+    cases=$((cases + 1))
+    run $prefix "$@"
+    set +f
+    [ "$rc" -eq "$want_rc" ] || fail "exit code $rc, expected $want_rc (stderr: $err)"
+    [ "$out" = "$want" ] || fail "output '$out', expected '$want'"
+    [ -z "$err" ] || fail "unexpected error output: $err"
+  done
+}
+feed=''
+
+rows "-e count" <<'EOF'
+# Code points: a pair is one, a lone surrogate one, each mark one; a zero unit
+# ends the text.
+0|3|--codepoints|a𝄞b
+0|2|--codepoints|\uD800x
+0|3|--codepoints|e\u0301\u0323
+0|1|--codepoints|a\u0000b
+# Elements: a starter keeps its marks, a run of conjoining jamo is one, a pair
+# is one; marks before the first starter belong to its element.
+0|1|--elements|e\u0301\u0323
+0|2|--elements|\u1100\u1161\u11A8x
+0|2|--elements|a\U{1D11E}
+0|1|--elements|\u0301a
+# Columns: ideographs, the ideographic space and plane 2 take two, halfwidth
+# katakana one; an ambiguous character takes one here and two in Japanese.
+0|3|--columns|abc
+0|4|--columns|日本
+0|2|--columns|\u3000
+0|2|--columns|\U{20000}
+0|1|--columns|ｱ
+0|3|--columns|é日
+0|4|--columns|--lang|JAPANESE|é日
+0|2|--columns|--lang|JAPANESE|±
+0|6|--columns|--lang|JAPANESE|日本語
+# The units of the first N: an element keeps its marks, a pair is not cut, a
+# wide character is not split, and N past the end gives the whole text.
+0|2|--codepoints|--units|1|\U{1D11E}x
+0|3|--elements|--units|1|e\u0301\u0323x
+0|1|--columns|--units|3|日本語
+0|1|--columns|--units|2|a日b
+0|0|--columns|--units|1|--lang|JAPANESE|±x
+0|1|--columns|--units|1|±x
+0|0|--codepoints|--units|0|abc
+0|3|--codepoints|--units|9|abc
+EOF
+check "count each text on its line" 0 count --codepoints a '' 'a𝄞b' <<'EOF'
+1
+0
+3
+EOF
+check_error "count without a unit" 2 "count needs a unit: --codepoints, --elements or --columns" count a
+check_error "count with two units" 2 "count takes one unit, not both --codepoints and --columns" \
+  count --columns --codepoints a
+check_error "count with a bad --units" 2 "--units needs a number from 0 to 4294967295, not '-1'" \
+  count --elements --units -1 a
+check_error "count names the argument" 3 "invalid UTF-8 in TEXT 2 at byte 0" count --codepoints a "$(printf '\377')"
+
+rows "-e pad" <<'EOF'
+# Copies of the pad at the start or the end; a partial copy ends at an element
+# boundary of the pad, so a pair or a mark is never cut from its copy.
+0|***abc|--to|6|--with|*|abc
+0|xyxabc|--to|6|--with|xy|abc
+0|abcxyx|--to|6|--right|--with|xy|abc
+0|𝄞a|--to|4|--with|\U{1D11E}|a
+0|ééa|--to|5|--with|e\u0301|a
+0|a|--to|3|--with|e\u0323\u0301|a
+# Already as long, or an empty pad: unchanged; an empty text is padded whole.
+0|abc|--to|2|--with|*|abc
+0|abc|--to|3|--with|*|abc
+0|abc|--to|5|--with||abc
+# Columns: a wide copy that does not fit is left out; an ambiguous character is
+# two columns wide in Japanese, one elsewhere.
+0|日日ab|--to|6|--columns|--with|日|ab
+0|日日ab|--to|7|--columns|--with|日|ab
+0|±±a|--to|5|--columns|--with|±|--lang|JAPANESE|a
+0|±±±±a|--to|5|--columns|--with|±|a
+0|日本..|--to|6|--columns|--right|--with|.|--lang|JAPANESE|日本
+0|日|--to|3|--columns|--with|é|--lang|JAPANESE|日
+0|é日|--to|3|--columns|--with|é|日
+EOF
+check_error "pad without --to" 2 "pad needs --to N" pad --with a b
+check_error "pad without --with" 2 "pad needs --with PAD" pad --to 3 b
+check_error "pad with a bad --to" 2 "--to needs a number from 0 to 4294967295, not 'x'" pad --to x --with a b
+check_error "pad past the tool's limit" 2 "the tool pads to at most 67108864" pad --to 100000000 --with a b
+check_error "pad with invalid UTF-8 in the pad" 3 "invalid UTF-8 in PAD at byte 0" pad --to 3 --with "$(printf '\377')" b
+
+rows "-e trim" <<'EOF'
+# Spaces and the other separators (no-break space, ideographic space, line and
+# paragraph separators) go from the start, or with --right from the end.
+0|abc  |  abc  
+0|  abc|--right|  abc  
+0|x|\u3000\u00A0x
+0|x |\u2028x\u2029
+0| x|--right|\u2028x\u2029
+0|x 𝄞|--right|x \U{1D11E} 
+0||   
+0||--right|   
+EOF
+check "trim of empty text" 0 trim '' <<'EOF'
+
+EOF
+check "pad an empty text" 0 pad --to 3 --with - '' <<'EOF'
+---
+EOF
+check "trim keeps a tab" 0 -e trim '\u0009 x' <<EOF
+$(printf '\t x')
+EOF
+check "trim keeps a line feed at the end" 0 -e trim --right 'x\u000A ' <<EOF
+x
+
+EOF
+
+rows "-e search" <<'EOF'
+# Occurrences overlap, and count from the end backward.
+0|unit 1, character 1|ana|bananas
+0|unit 3, character 3|--nth|2|ana|bananas
+1|not found|--nth|3|ana|bananas
+0|unit 3, character 3|--backward|ana|bananas
+0|unit 1, character 1|--backward|--nth|2|ana|bananas
+0|unit 1, character 1|--nocase|ANA|Bananas
+1|not found|ANA|Bananas
+# Pairs count as one character in the character offset; units are compared, so
+# a precomposed letter does not match its decomposition.
+0|unit 1, character 1|\U{1D11E}b|a\U{1D11E}b\U{1D11E}
+0|unit 4, character 3|--nth|2|\U{1D11E}|a\U{1D11E}b\U{1D11E}
+1|not found|é|e\u0301
+0|unit 2, character 1 (the low half of that character's surrogate pair)|\uDD1E|a\U{1D11E}b
+# No match: an empty pattern, occurrence 0, a pattern longer than the text.
+1|not found||abc
+1|not found|--nth|0|a|a
+1|not found|abcd|abc
+# Sets: the first (or last) character of the text in the set; a pair matches only
+# a pair, a lone surrogate only a lone one.
+0|unit 1, character 1|--set|zb|abcz
+0|unit 4, character 4|--backward|--set|ab|abcab
+0|unit 1, character 1|--nocase|--set|B|abc
+1|not found|--set|B|abc
+0|unit 3, character 2|--set|\U{1D11E}|a\U{1D11E}\U{1D11E}
+1|not found|--set|\uD834|ab\U{1D11E}
+0|unit 2, character 2|--set|\uD834|ab\uD834x
+1|not found|--set||abc
+1|not found|--set|xyz|abc
+EOF
+check_error "search --set with --nth" 2 "--nth counts pattern occurrences and cannot go with --set" search --set a --nth 2 abc
+check_error "search --set with a pattern" 2 "too many arguments; usage: lxu search" search --set a b c
+check_error "search without text" 2 "too few arguments; usage: lxu search" search a
+check_error "search with a bad --nth" 2 "--nth needs a number from 0 to 4294967295, not 'x'" search --nth x a b
+check_error "search with invalid UTF-8" 3 "invalid UTF-8 in SET at byte 0" search --set "$(printf '\377')" a
+
+# ---- segment ---------------------------------------------------------------
+# A segment a line, in the form --escapes reads: CR LF stays one grapheme, a
+# pair is one, a base keeps its marks, a jamo syllable is one.
+check "segment graphemes" 0 -e segment --grapheme 'e\u0301x\u000D\u000A\U{1D11E}\u1100\u1161\u11A8' <<'EOF'
+é
+x
+\u000D\u000A
+𝄞
+각
+EOF
+check "segment graphemes backward" 0 -e segment --grapheme --backward 'e\u0301x\u000D\u000Ay' <<'EOF'
+y
+\u000D\u000A
+x
+é
+EOF
+# Offsets: forward the boundaries after the start, backward those before the
+# end down to the start; both find the same places.
+check "segment grapheme offsets" 0 -e segment --grapheme --offsets 'e\u0301x\u000D\u000Ay' <<'EOF'
+2 3 5
+EOF
+check "segment grapheme offsets backward" 0 -e segment --grapheme --offsets --backward 'e\u0301x\u000D\u000Ay' <<'EOF'
+5 3 2 0
+EOF
+check "segment code points" 0 -e segment --codepoint 'a\U{1D11E}e\u0301' <<'EOF'
+a
+𝄞
+e
+́
+EOF
+check "segment code point offsets backward" 0 -e segment --codepoint --offsets --backward 'a\U{1D11E}b' <<'EOF'
+3 1 0
+EOF
+# Invisible units are written as escapes, spaces as they are, a backslash doubled.
+check "segment shows controls, separators and lone surrogates" 0 -e segment --codepoint 'a\u0009\u2028\uD800\\ ' <<'EOF'
+a
+\u0009
+\u2028
+\uD800
+\\
+ 
+EOF
+check "segment words" 0 segment --word "Hello, world. can't 3.14" <<'EOF'
+Hello
+,
+ 
+world
+.
+ 
+can't
+ 
+3.14
+EOF
+check "segment word offsets" 0 segment --word --offsets 'Hello, world.' <<'EOF'
+5 6 7 12
+EOF
+check "segment sentences" 0 segment --sentence 'Hi there. How are you? Fine.' <<'EOF'
+Hi there. 
+How are you? 
+Fine.
+EOF
+check "segment sentences at CR LF" 0 -e segment --sentence 'One\u000D\u000ATwo' <<'EOF'
+One\u000D\u000A
+Two
+EOF
+check "segment lines" 0 segment --line 'Hello world' <<'EOF'
+Hello 
+world
+EOF
+check "segment lines of Japanese" 0 --lang JAPANESE segment --line '日本語' <<'EOF'
+日
+本
+語
+EOF
+check "segment lines after CR LF" 0 -e segment --line --offsets --backward 'a\u000D\u000Ab' <<'EOF'
+3 0
+EOF
+check "segment empty text" 0 segment --grapheme '' <<'EOF'
+EOF
+check "segment offsets of empty text" 0 segment --word --offsets '' <<'EOF'
+
+EOF
+# Standard input goes line by line, each line with its line feed; with
+# --offsets one output line per input line, counted from its start.
+feed='ab\r\ncd\n\nx'
+check "segment standard input" 0 segment --grapheme <<'EOF'
+a
+b
+\u000D\u000A
+c
+d
+\u000A
+\u000A
+x
+EOF
+check "segment standard input offsets" 0 segment --grapheme --offsets - <<'EOF'
+1 2
+1 2
+
+EOF
+feed='a\\u0301b\n'
+check "segment standard input with escapes" 0 -e segment --grapheme <<'EOF'
+á
+b
+\u000A
+EOF
+feed='ok\nbad\377x\nnever reached\n'
+name="segment stops at invalid UTF-8"
+args="segment --codepoint"
+cases=$((cases + 1))
+run segment --codepoint
+[ "$rc" -eq 3 ] || fail "exit code $rc, expected 3"
+[ "$out" = "o
+k
+\\u000A" ] || fail "output before the error: $out"
+[ "$err" = "lxu: invalid UTF-8 in line 2 at byte 3 of the line (byte 6 of the input): byte 0xFF never appears in UTF-8" ] ||
+  fail "error: $err"
+feed=''
+check_error "segment without a kind" 2 "segment needs a kind: --grapheme, --word, --sentence, --line or --codepoint" \
+  segment a
+check_error "segment with two kinds" 2 "segment takes one kind, not both --grapheme and --word" segment --word --grapheme a
+check_error "segment with invalid UTF-8" 3 "invalid UTF-8 in TEXT at byte 1" segment --word "a$(printf '\377')"
+answers_while_open "segment answers each line when it is read" ab '\\u000A' segment --codepoint
+exec 3>&-
+wait "$pid"
+rc=$?
+[ "$rc" -eq 0 ] || fail "exit code $rc, expected 0"
+[ "$(cat "$work/stream")" = 'a
+b
+\u000A' ] || fail "output: $(cat "$work/stream")"
+
 # ---- languages -------------------------------------------------------------
 # Every language of the catalogue sets up with its character data bound.
 while read -r language id territory charset rest; do
@@ -597,7 +896,8 @@ check_failed "validate standard input that is a directory" 3 "cannot read standa
 # and validate stops at the first line it cannot write.
 if [ -w /dev/full ]; then
   feed='ok\nok\n'
-  for command in "char abc" "--version" "--help" "help find" "lang" "compare a b" "find z banana" "validate"; do
+  for command in "char abc" "--version" "--help" "help find" "lang" "compare a b" "find z banana" "validate" \
+    "count --codepoints a" "pad --to 3 --with x a" "trim a" "search z banana" "segment --word a"; do
     args="$command >/dev/full"
     # $command is split into its words on purpose: they are the arguments.
     printf "$feed" | "$lxu" $command >/dev/full 2>"$work/err"
@@ -656,7 +956,7 @@ check_error "unknown option" 2 "unknown option '--bogus'; 'lxu help find' lists 
 check_error "missing option value" 2 "option --nth needs a value" find a b --nth
 check_error "too many arguments" 2 "too many arguments; usage: lxu char TEXT" char a b
 check_error "empty language" 2 "--lang needs a language" --lang= char a
-for command in char validate compare find lang; do
+for command in char validate compare find search count pad trim segment lang; do
   name="help of $command"
   args="help $command"
   cases=$((cases + 1))
