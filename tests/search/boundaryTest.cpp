@@ -1,0 +1,357 @@
+// tests/search/boundaryTest.cpp: lxuSchBoundary against its edge cases, the Unicode
+// break-test files, and the properties every kind keeps: forward and backward find
+// the same boundaries, none inside a surrogate pair, n steps equal one search for
+// the n-th, and every result lies within the text.
+#include <cstdint>
+#include <fstream>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "lxu.h"
+#include "support/testSupport.h"
+
+namespace {
+
+using Units = std::vector<lxuCodeUnit>;
+constexpr std::uint32_t kZ = LXU_LENGTH_TO_ZERO;
+constexpr std::uint32_t kBack = LXU_SCH_BACKWARD;
+constexpr std::uint32_t kG = LXU_BND_GRAPHEME, kW = LXU_BND_WORD, kS = LXU_BND_SENTENCE, kL = LXU_BND_LINE;
+
+Units ascii(const char *s) {
+  Units u;
+  for (; *s != 0; ++s) u.push_back(static_cast<unsigned char>(*s));
+  return u;
+}
+
+void appendCodePoint(Units &u, std::uint32_t cp) {
+  if (cp >= 0x10000) {
+    u.push_back(static_cast<lxuCodeUnit>(0xD800 + ((cp - 0x10000) >> 10)));
+    u.push_back(static_cast<lxuCodeUnit>(0xDC00 + (cp & 0x3FF)));
+  } else {
+    u.push_back(static_cast<lxuCodeUnit>(cp));
+  }
+}
+
+class BoundaryTest : public lxutest::ContextTest {
+protected:
+  // The position (units from text) of a search, -1 for NULL. The text is copied
+  // with a zero unit after it, so kZ searches end there.
+  static long search(const Units &text, std::uint32_t len, std::uint32_t count, std::uint32_t flags) {
+    Units z = text;
+    z.push_back(0);
+    const lxuCodeUnit *r = lxuSchBoundary(ctx, z.data(), len, count, flags);
+    return r == nullptr ? -1 : static_cast<long>(r - z.data());
+  }
+  // Every boundary found by searches for the 1st, 2nd, ... boundary, until NULL.
+  static std::vector<long> all(const Units &text, std::uint32_t flags) {
+    std::vector<long> found;
+    for (std::uint32_t n = 1; n <= text.size() + 2; ++n) {
+      const long r = search(text, static_cast<std::uint32_t>(text.size()), n, flags);
+      if (r < 0) break;
+      found.push_back(r);
+    }
+    return found;
+  }
+};
+
+// ---- Edge cases -------------------------------------------------------------------
+
+struct EdgeCase {
+  const char *what;
+  Units text;
+  std::uint32_t len; // kZ or a length
+  std::uint32_t count;
+  std::uint32_t flags;
+  long expected; // -1: NULL
+};
+
+Units units(std::initializer_list<std::uint32_t> cps) {
+  Units u;
+  for (std::uint32_t cp : cps) appendCodePoint(u, cp);
+  return u;
+}
+
+TEST_F(BoundaryTest, EdgeCases) {
+  const Units abcDef = ascii("abc def");
+  const EdgeCase cases[] = {
+      // count 0: the start forward, the end backward; code points refuse an empty text.
+      {"count 0 forward", ascii("ab"), kZ, 0, kW, 0},
+      {"count 0 backward, length to zero", ascii("abc"), kZ, 0, kW | kBack, 3},
+      {"count 0 forward code points, empty", Units{}, kZ, 0, 0, -1},
+      // Code points.
+      {"code points back 3 of abc", ascii("abc"), 3, 3, kBack, 0},
+      {"code points back 4 of abc", ascii("abc"), 3, 4, kBack, -1},
+      {"code points back over a final pair", units({'a', 0x10400}), 3, 1, kBack, 1},
+      {"code points forward over a leading pair", units({0x10400, 'a', 'b'}), kZ, 1, 0, 2},
+      {"code points forward, budget 1 before a high surrogate", units({0x10400, 'a'}), 1, 1, 0, -1},
+      // Repaired: a high surrogate before a unit that is no low surrogate is one
+      // step by itself, as backward reads it (was: two units in one step).
+      {"code points forward, high then letter", Units{0xD800, 'a', 'b'}, kZ, 1, 0, 1},
+      // Repaired: a lone low surrogate after a letter is its own step.
+      {"code points back, letter then lone low", Units{'a', 0xDC00}, 2, 1, kBack, 1},
+      // Words forward and backward over "abc def".
+      {"word forward 1", abcDef, kZ, 1, kW, 3},
+      {"word forward 2", abcDef, kZ, 2, kW, 4},
+      {"word forward 3: the end is no boundary", abcDef, kZ, 3, kW, -1},
+      {"word backward 1", abcDef, 7, 1, kW | kBack, 4},
+      {"word backward 2", abcDef, 7, 2, kW | kBack, 3},
+      {"word backward 3", abcDef, 7, 3, kW | kBack, 0},
+      {"word backward 4", abcDef, 7, 4, kW | kBack, -1},
+      // Repaired: a trailing mark stays with its letter (was NULL).
+      {"word backward a U+0301", units({'a', 0x301}), 2, 1, kW | kBack, 0},
+      {"word forward don't go", ascii("don't go"), kZ, 1, kW, 5},
+      {"word forward 12,345.6% x", ascii("12,345.6% x"), kZ, 1, kW, 9},
+      {"word forward $12 x", ascii("$12 x"), kZ, 1, kW, 3},
+      {"word forward a-b c", ascii("a-b c"), kZ, 1, kW, 3},
+      // Repaired: "0A" joins forward as "A0" does; a digit keeps its mark; CR LF is one element.
+      {"word forward 0A x", ascii("0A x"), kZ, 1, kW, 2},
+      {"word backward A0", ascii("xA0"), 3, 1, kW | kBack, 0},
+      {"word forward digit mark", units({'1', 0x301, ' ', 'x'}), kZ, 1, kW, 2},
+      {"word forward CR LF", units({'\r', '\n', 'a'}), kZ, 1, kW, 2},
+      {"word backward CR LF", units({'a', '\r', '\n'}), 3, 1, kW | kBack, 1},
+      // Sentences.
+      {"sentence a. B", ascii("a. B"), kZ, 1, kS, 3},
+      {"sentence a. b", ascii("a. b"), kZ, 1, kS, -1},
+      {"sentence Hi! next", ascii("Hi! next"), kZ, 1, kS, 4},
+      {"sentence Hi. (Next", ascii("Hi. (Next"), kZ, 1, kS, 4},
+      {"sentence Mr. Smith. Next 1", ascii("Mr. Smith. Next"), kZ, 1, kS, 4},
+      {"sentence Mr. Smith. Next 2", ascii("Mr. Smith. Next"), kZ, 2, kS, 11},
+      // Repaired: the boundary falls before the bracket, not after it.
+      {"sentence Hi. (1", ascii("Hi. (1"), kZ, 1, kS, 4},
+      // Repaired: backward, a full stop does not end "U.S.A" inside.
+      {"sentence backward U.S.A", ascii("U.S.A"), 5, 1, kS | kBack, 0},
+      // Graphemes.
+      {"grapheme CR LF forward", units({'\r', '\n', 'a'}), kZ, 1, kG, 2},
+      {"grapheme CR LF backward", units({'a', '\r', '\n'}), 3, 1, kG | kBack, 1},
+      // Repaired: a pair is one character (was split between its halves).
+      {"grapheme forward over a pair", units({0x10400, 'a'}), kZ, 1, kG, 2},
+      {"grapheme backward over a pair", units({'a', 0x10400}), 3, 1, kG | kBack, 1},
+      {"grapheme virama joins consonants", units({0x915, 0x94D, 0x937, 'x'}), kZ, 1, kG, 3},
+      {"grapheme jamo sequence", units({0x1100, 0x1161, 0x11A8, 'x'}), kZ, 1, kG, 3},
+      // Repaired: backward no longer joins a mark to the base after it: the same
+      // clusters as forward, "a U+0301" and "b U+0301".
+      {"grapheme backward a' b' 1", units({'a', 0x301, 'b', 0x301}), 4, 1, kG | kBack, 2},
+      {"grapheme backward a' b' 2", units({'a', 0x301, 'b', 0x301}), 4, 2, kG | kBack, 0},
+      {"grapheme forward a' b'", units({'a', 0x301, 'b', 0x301}), kZ, 1, kG, 2},
+      // Jamo added after the original block, through the NLS core's classes.
+      {"grapheme extended jamo", units({0xA960, 0xD7B0, 'x'}), kZ, 1, kG, 2},
+      // Priority of the kind flags: grapheme over word over sentence over line.
+      {"grapheme wins over word", ascii("ab c"), kZ, 1, kG | kW | kS | kL, 1},
+      {"word wins over sentence", ascii("ab. C"), kZ, 1, kW | kS | kL, 2},
+      {"sentence wins over line", ascii("ab. C"), kZ, 1, kS | kL, 4},
+      // A zero budget yields NULL for every kind.
+      {"len 0 code points", ascii("ab"), 0, 1, 0, -1},
+      {"len 0 grapheme", ascii("ab"), 0, 1, kG, -1},
+      {"len 0 word", ascii("ab"), 0, 1, kW, -1},
+      {"len 0 sentence", ascii("ab"), 0, 1, kS, -1},
+  };
+  for (const EdgeCase &c : cases)
+    EXPECT_EQ(search(c.text, c.len, c.count, c.flags), c.expected) << c.what;
+}
+
+// The line kind is wired to the line steps: its results lie within the text.
+TEST_F(BoundaryTest, LineKindIsWired) {
+  const Units text = ascii("ab cd");
+  for (std::uint32_t n = 1; n <= 3; ++n) {
+    const long f = search(text, kZ, n, kL), b = search(text, 5, n, kL | kBack);
+    EXPECT_TRUE(f >= -1 && f <= 5) << n;
+    EXPECT_TRUE(b >= -1 && b <= 5) << n;
+  }
+}
+
+// ---- The Unicode break-test files ----------------------------------------------
+
+struct BreakLine {
+  Units text;
+  std::set<long> interior; // boundaries strictly inside the text, in units
+};
+
+std::vector<BreakLine> readBreakTest(const std::string &name) {
+  std::ifstream in(std::string(LXU_TEST_UNICODE_DIR) + "/auxiliary/" + name);
+  EXPECT_TRUE(in.good()) << name;
+  std::vector<BreakLine> lines;
+  std::string line;
+  while (std::getline(in, line)) {
+    line = line.substr(0, line.find('#'));
+    std::istringstream fields(line);
+    std::string token;
+    BreakLine b;
+    bool any = false;
+    while (fields >> token) {
+      if (token == "\xC3\xB7") { // ÷
+        if (!b.text.empty()) b.interior.insert(static_cast<long>(b.text.size()));
+      } else if (token != "\xC3\x97") { // ×
+        appendCodePoint(b.text, static_cast<std::uint32_t>(std::stoul(token, nullptr, 16)));
+        any = true;
+      }
+    }
+    if (!any) continue;
+    b.interior.erase(static_cast<long>(b.text.size()));
+    lines.push_back(std::move(b));
+  }
+  return lines;
+}
+
+struct Figures {
+  std::size_t lines, forward, backward;
+};
+
+// A line agrees forward when searches for the 1st, 2nd, ... boundary after the
+// start give exactly its interior boundaries; backward when searches from the end
+// give exactly those and the start.
+Figures agreement(lxuContext *ctx, const std::vector<BreakLine> &lines, std::uint32_t kind) {
+  Figures f{lines.size(), 0, 0};
+  for (const BreakLine &b : lines) {
+    Units z = b.text;
+    z.push_back(0);
+    const auto len = static_cast<std::uint32_t>(b.text.size());
+    std::set<long> forward, backward;
+    for (std::uint32_t n = 1; n <= len + 1; ++n) {
+      const lxuCodeUnit *r = lxuSchBoundary(ctx, z.data(), len, n, kind);
+      if (r == nullptr) break;
+      forward.insert(r - z.data());
+    }
+    for (std::uint32_t n = 1; n <= len + 1; ++n) {
+      const lxuCodeUnit *r = lxuSchBoundary(ctx, z.data(), len, n, kind | kBack);
+      if (r == nullptr) break;
+      backward.insert(r - z.data());
+    }
+    std::set<long> withStart = b.interior;
+    withStart.insert(0);
+    f.forward += forward == b.interior;
+    f.backward += backward == withStart;
+  }
+  return f;
+}
+
+struct FileFigures {
+  const char *file;
+  std::uint32_t kind;
+  std::size_t lines, forward, backward;
+};
+
+TEST_F(BoundaryTest, BreakTestFiles) {
+  // The figures after the repairs; the tables as designed agreed on grapheme
+  // about 405/602, word 527/1823, sentence 381/502 lines forward.
+  const FileFigures files[] = {
+      {"GraphemeBreakTest.txt", kG, 602, 469, 469},
+      {"WordBreakTest.txt", kW, 1823, 839, 839},
+      {"SentenceBreakTest.txt", kS, 502, 381, 388},
+  };
+  for (const FileFigures &f : files) {
+    const Figures got = agreement(ctx, readBreakTest(f.file), f.kind);
+    std::printf("%s: %zu lines, forward %zu, backward %zu\n", f.file, got.lines, got.forward, got.backward);
+    EXPECT_EQ(got.lines, f.lines) << f.file;
+    EXPECT_EQ(got.forward, f.forward) << f.file;
+    EXPECT_EQ(got.backward, f.backward) << f.file;
+  }
+}
+
+// Texts on which sentence boundaries found forward and backward still differ.
+constexpr std::size_t kSentenceFileDisagreements = 86;
+constexpr std::size_t kSentenceRandomDisagreements = 680;
+
+// ---- Properties --------------------------------------------------------------------
+
+// Checks one text for one kind: forward and backward boundary sets agree (the
+// start is a boundary backward only); no boundary between a high and a low
+// surrogate; every result lies within the text; stepping one boundary at a time
+// from each result equals the search for the n-th.
+void checkProperties(lxuContext *ctx, const Units &text, std::uint32_t kind, lxutest::Mismatches &bad) {
+  Units z = text;
+  z.push_back(0);
+  const auto len = static_cast<std::uint32_t>(text.size());
+  std::set<long> forward, backward;
+  const lxuCodeUnit *previous = z.data();
+  std::uint32_t left = len;
+  for (std::uint32_t n = 1; n <= len + 1; ++n) {
+    const lxuCodeUnit *r = lxuSchBoundary(ctx, z.data(), len, n, kind);
+    const lxuCodeUnit *step = left == 0 ? nullptr : lxuSchBoundary(ctx, previous, left, 1, kind);
+    if (r != step) bad.add("kind " + std::to_string(kind) + ": search for boundary " + std::to_string(n) +
+                           " differs from one step");
+    if (r == nullptr) break;
+    if (r <= previous || r >= z.data() + len) {
+      bad.add("forward result outside the text");
+      break;
+    }
+    left -= static_cast<std::uint32_t>(r - previous);
+    previous = r;
+    forward.insert(r - z.data());
+  }
+  const lxuCodeUnit *end = z.data() + len;
+  for (std::uint32_t n = 1; n <= len + 1; ++n) {
+    const lxuCodeUnit *r = lxuSchBoundary(ctx, z.data(), len, n, kind | kBack);
+    const lxuCodeUnit *step = end == z.data() ? nullptr
+                                              : lxuSchBoundary(ctx, z.data(), static_cast<std::uint32_t>(end - z.data()),
+                                                               1, kind | kBack);
+    if (r != step) bad.add("backward search for boundary " + std::to_string(n) + " differs from one step");
+    if (r == nullptr) break;
+    if (r < z.data() || r >= end) {
+      bad.add("backward result outside the text");
+      break;
+    }
+    end = r;
+    if (r != z.data()) backward.insert(r - z.data());
+  }
+  for (long p : forward)
+    if (p > 0 && p < static_cast<long>(len) && (z[p] & 0xFC00) == 0xDC00 && (z[p - 1] & 0xFC00) == 0xD800)
+      bad.add("boundary inside a pair");
+  if (forward != backward) {
+    std::string s = "kind " + std::to_string(kind) + " text";
+    for (lxuCodeUnit u : text) s += " " + std::to_string(u);
+    bad.add(s + ": forward and backward differ");
+  }
+}
+
+TEST_F(BoundaryTest, DirectionsAgreeOnBreakTestLines) {
+  const std::pair<const char *, std::uint32_t> files[] = {
+      {"GraphemeBreakTest.txt", kG}, {"WordBreakTest.txt", kW}, {"SentenceBreakTest.txt", kS}};
+  for (const auto &[file, kind] : files) {
+    lxutest::Mismatches bad(file), codePoints(file);
+    for (const BreakLine &b : readBreakTest(file)) {
+      checkProperties(ctx, b.text, kind, bad);
+      checkProperties(ctx, b.text, 0, codePoints);
+    }
+    EXPECT_TRUE(codePoints.none());
+    // Open: the sentence tables still disagree between directions on some lines.
+    if (kind == kS) EXPECT_EQ(bad.count(), kSentenceFileDisagreements);
+    else EXPECT_TRUE(bad.none());
+  }
+}
+
+// Seeded random text over a pool that reaches every class of every kind: all
+// planes, marks and viramas, CR and LF, jamo of all three kinds, syllables, kana,
+// ideographs, punctuation, digits, spaces and lone surrogates of both halves.
+TEST_F(BoundaryTest, DirectionsAgreeOnRandomText) {
+  const std::uint32_t pool[] = {'a',    'B',    '1',    ' ',     '\t',    '\r',    '\n',    '.',     ',',    '\'',
+                                '"',    '-',    '$',    '%',     '!',     '?',     '(',     ')',     0x0301, 0x094D,
+                                0x0915, 0x093F, 0x1100, 0x1161,  0x11A8,  0xAC00,  0xAC01,  0x3042,  0x30A2, 0x3099,
+                                0x4E00, 0x3400, 0x2029, 0x2028,  0x00AD,  0x200D,  0x0600,  0x10400, 0x1F600, 0x20000,
+                                0xE0001, 0x10FFFD, 0xD800, 0xDC00, 0x0085, 0x000C, 0x3002, 0xFF0E, 0x0660, 0x00A0};
+  std::mt19937 random(20260101);
+  std::uniform_int_distribution<std::size_t> pick(0, std::size(pool) - 1), length(1, 12);
+  const std::uint32_t kinds[] = {0, kG, kW, kS};
+  std::vector<lxutest::Mismatches> bad(4, lxutest::Mismatches("random text"));
+  for (int round = 0; round < 3000; ++round) {
+    Units text;
+    const std::size_t n = length(random);
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::uint32_t cp = pool[pick(random)];
+      if (cp >= 0xD800 && cp <= 0xDFFF) text.push_back(static_cast<lxuCodeUnit>(cp));
+      else appendCodePoint(text, cp);
+    }
+    for (std::size_t k = 0; k < 4; ++k) checkProperties(ctx, text, kinds[k], bad[k]);
+  }
+  for (std::size_t k = 0; k < 3; ++k) EXPECT_TRUE(bad[k].none()) << "kind " << kinds[k];
+  // Open: the sentence tables still disagree between directions on some texts
+  // (terminators before spaces and closes read backward); the count is pinned so
+  // that a repair or a regression shows.
+  EXPECT_EQ(bad[3].count(), kSentenceRandomDisagreements);
+}
+
+} // namespace
