@@ -568,6 +568,7 @@ rows "-e count" <<'EOF'
 0|2|--columns|\u3000
 0|2|--columns|\U{20000}
 0|1|--columns|ｱ
+0|1|--columns|\uD800x
 0|3|--columns|é日
 0|4|--columns|--lang|JAPANESE|é日
 0|2|--columns|--lang|JAPANESE|±
@@ -602,6 +603,7 @@ rows "-e pad" <<'EOF'
 0|xyxabc|--to|6|--with|xy|abc
 0|abcxyx|--to|6|--right|--with|xy|abc
 0|𝄞a|--to|4|--with|\U{1D11E}|a
+0|a|--to|2|--with|\U{1D11E}|a
 0|ééa|--to|5|--with|e\u0301|a
 0|a|--to|3|--with|e\u0323\u0301|a
 # Already as long, or an empty pad: unchanged; an empty text is padded whole.
@@ -621,6 +623,8 @@ EOF
 check_error "pad without --to" 2 "pad needs --to N" pad --with a b
 check_error "pad without --with" 2 "pad needs --with PAD" pad --to 3 b
 check_error "pad with a bad --to" 2 "--to needs a number from 0 to 4294967295, not 'x'" pad --to x --with a b
+check_error "pad with a pad of no width" 2 "PAD takes no display columns, so no number of copies pads to 3 columns" \
+  -e pad --columns --to 3 --with '\uD800' a
 check_error "pad past the tool's limit" 2 "the tool pads to at most 67108864" pad --to 100000000 --with a b
 check_error "pad with invalid UTF-8 in the pad" 3 "invalid UTF-8 in PAD at byte 0" pad --to 3 --with "$(printf '\377')" b
 
@@ -633,6 +637,8 @@ rows "-e trim" <<'EOF'
 0|x |\u2028x\u2029
 0| x|--right|\u2028x\u2029
 0|x 𝄞|--right|x \U{1D11E} 
+# A lone surrogate, which UTF-8 cannot carry, is written as U+FFFD.
+0|�x| \uD800x
 0||   
 0||--right|   
 EOF
@@ -675,7 +681,7 @@ rows "-e search" <<'EOF'
 0|unit 4, character 4|--backward|--set|ab|abcab
 0|unit 1, character 1|--nocase|--set|B|abc
 1|not found|--set|B|abc
-0|unit 3, character 2|--set|\U{1D11E}|a\U{1D11E}\U{1D11E}
+0|unit 2, character 2|--set|\U{1D11E}|\uD834a\U{1D11E}
 1|not found|--set|\uD834|ab\U{1D11E}
 0|unit 2, character 2|--set|\uD834|ab\uD834x
 1|not found|--set||abc
