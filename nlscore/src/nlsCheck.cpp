@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "layout/breakDataReader.h"
 #include "layout/charDataReader.h"
 #include "nlsInternal.h"
 
@@ -17,6 +18,7 @@ namespace nls {
 namespace {
 
 namespace cd = layout::chardata;
+namespace bd = layout::breakdata;
 
 class Checker {
 public:
@@ -26,6 +28,7 @@ public:
   [[nodiscard]] bool header(const catalogue::EmbeddedObject &entry) noexcept;
   [[nodiscard]] bool characterData() noexcept;
   [[nodiscard]] bool byteCharset() noexcept;
+  [[nodiscard]] bool breakData() noexcept;
 
 private:
   // Records the first failure and returns false.
@@ -86,8 +89,12 @@ bool Checker::fail(const char *format, ...) noexcept {
 
 // Identification, size, checksum and the data-area size: what every object has.
 bool Checker::header(const catalogue::EmbeddedObject &entry) noexcept {
-  if (image_ == nullptr || imageBytes_ < cd::kDataArea)
-    return fail("truncated: %u bytes, less than the 0x%X-byte header", imageBytes_, cd::kDataArea);
+  // The break data object has no data area: its own header and fixed tables
+  // come first, and breakData() checks its size against them.
+  const bool breaks = entry.kind == bd::kObjectKind;
+  const std::uint32_t headerBytes = breaks ? bd::kStage2 : cd::kDataArea;
+  if (image_ == nullptr || imageBytes_ < headerBytes)
+    return fail("truncated: %u bytes, less than the 0x%X-byte header", imageBytes_, headerBytes);
   if (std::memcmp(image_ + layout::kMagic.at, layout::kMagicBytes, sizeof layout::kMagicBytes) != 0)
     return fail("bad magic: not an NLS data object");
   const auto format = field(layout::kFormatVersion);
@@ -103,6 +110,7 @@ bool Checker::header(const catalogue::EmbeddedObject &entry) noexcept {
   const auto stored = field(layout::kChecksum);
   const std::uint32_t computed = layout::checksum(image_, imageBytes_);
   if (stored != computed) return fail("bad checksum: stored 0x%08X, computed 0x%08X", stored, computed);
+  if (breaks) return true;
   dataBytes_ = field(cd::kDataAreaBytes);
   if (dataBytes_ != imageBytes_ - cd::kDataArea)
     return fail("data area of %u bytes given, the object has %u after its header", dataBytes_,
@@ -458,12 +466,43 @@ bool Checker::byteCharset() noexcept {
   return true;
 }
 
+// ---- Break data object -------------------------------------------------------------
+
+// The size matches the block count, every stage-1 entry names a block, every
+// stage-2 byte a used value and every value a pair-table class and a segment
+// class: the lookup of layout/breakDataReader.h then stays inside the object for
+// every code point.
+bool Checker::breakData() noexcept {
+  const auto blockCount = field(bd::kBlockCount);
+  const auto valueCount = field(bd::kValueCount);
+  if (blockCount == 0 || bd::objectBytes(blockCount) != imageBytes_)
+    return fail("break data: %u blocks do not make the object's %u bytes", blockCount, imageBytes_);
+  if (valueCount == 0 || valueCount > bd::kValues.kCount)
+    return fail("break data: %u values, not 1..%u", valueCount, bd::kValues.kCount);
+  for (std::uint32_t i = 0; i < valueCount; ++i) {
+    const auto value = layout::load(image_, bd::kValues, i);
+    if (bd::lineClassOf(value) >= bd::kLineClasses || bd::segmentClassOf(value) > bd::kMaxSegmentClass)
+      return fail("break data: value %u (0x%04X) has a class out of range", i, value);
+  }
+  for (std::uint32_t i = 0; i < bd::kStage1.kCount; ++i)
+    if (bd::blockOf(image_, i << bd::kBlockShift) >= blockCount)
+      return fail("break data: stage 1 entry 0x%X names block %u of %u", i, bd::blockOf(image_, i << bd::kBlockShift),
+                  blockCount);
+  for (std::uint32_t block = 0; block < blockCount; ++block)
+    for (std::uint32_t offset = 0; offset < bd::kBlockUnits; ++offset)
+      if (bd::valueIndex(image_, block, offset) >= valueCount)
+        return fail("break data: block %u, offset 0x%02X: value %u of %u", block, offset,
+                    bd::valueIndex(image_, block, offset), valueCount);
+  return true;
+}
+
 } // namespace
 
 bool checkObject(const unsigned char *image, std::uint32_t imageBytes, const catalogue::EmbeddedObject &entry,
                  char *message, std::uint32_t messageBytes) noexcept {
   Checker checker(image, imageBytes, message, messageBytes);
   if (!checker.header(entry)) return false;
+  if (entry.kind == bd::kObjectKind) return checker.breakData();
   // Other kinds have no tables read in place yet: their header is all there is to check.
   if (entry.kind != NLS_KIND_CHARSET) return true;
   // Character set 2000 carries the Unicode tables; every other set is byte-oriented.

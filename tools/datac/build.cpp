@@ -1,5 +1,6 @@
 // tools/datac/build.cpp: the whole build: read the Unicode files and the
-// definition files, then build one object per character set charsets.txt defines.
+// definition files, then build one object per character set charsets.txt defines
+// and the break data object.
 #include "datac.h"
 
 namespace datac {
@@ -15,6 +16,8 @@ BuildResult buildAll(const std::filesystem::path &dataDir) {
     else
       result.objects.push_back(buildByteCharsetObject(c, ucd.version));
   }
+  // Last, so that the object indexes of the character sets do not depend on it.
+  result.objects.push_back(buildBreakObject(ucd));
   return result;
 }
 

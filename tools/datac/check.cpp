@@ -10,6 +10,7 @@
 #include <set>
 
 #include "datac.h"
+#include "layout/breakData.h"
 #include "layout/charData.h"
 #include "nls.h"
 
@@ -623,6 +624,10 @@ std::vector<std::string> checkObject(const std::vector<unsigned char> &image, co
     return c.faults;
   }
   if (c.at(layout::kFormatVersion) != layout::kCurrentFormat) c.fault("unknown format version");
+  if (c.at(layout::kObjectKind) == layout::breakdata::kObjectKind) {
+    checkBreakObject(image, ucd, c.faults, maxFaults);
+    return c.faults;
+  }
   if (c.at(layout::kObjectKind) != NLS_KIND_CHARSET) c.fault("not a character-set object");
   if (c.at(layout::kObjectBytes) != image.size()) c.fault("objectBytes differs from the file size");
   if (c.at(cd::kDataAreaBytes) != image.size() - cd::kDataArea) c.fault("data-area size differs from the object");

@@ -79,17 +79,25 @@ struct CodePointData {
   bool compositionExclusion = false;          // listed in CompositionExclusions.txt
 };
 
+// What the break data object is built from, per code point (tools/datac/breakData.cpp).
+struct BreakProperties {
+  std::vector<std::uint8_t> lineBreak;        // index into layout::breakdata::kClassNumbers
+  std::vector<std::uint8_t> segmentClass;     // nlsSegmentClass
+  std::vector<std::string> inputs;            // file names read, relative to data/
+};
+
 struct UnicodeData {
   std::string version;                        // e.g. "15.0.0"
   std::vector<CodePointData> points;          // kCodePoints elements
   std::vector<std::string> inputs;            // file names read, relative to data/
+  BreakProperties breaks;                     // from LineBreak.txt and the character names
 };
 
 // The general category of a two-letter category name; fails on an unknown one.
 [[nodiscard]] layout::chardata::Category categoryCode(std::string_view name);
 
 // Reads data/unicode/UnicodeData.txt, EastAsianWidth.txt and CompositionExclusions.txt
-// under dataDir.
+// under dataDir, and the break properties (readBreakProperties).
 [[nodiscard]] UnicodeData readUnicodeData(const std::filesystem::path &dataDir);
 
 // Whether canonical composition never produces cp (Full_Composition_Exclusion): cp
@@ -104,6 +112,11 @@ struct UnicodeData {
 // inside a mapping split into their jamo. Empty when cp has none of that kind.
 [[nodiscard]] std::vector<std::uint32_t> fullDecomposition(const UnicodeData &ucd, std::uint32_t cp,
                                                            bool compatibility);
+
+// Reads data/unicode/LineBreak.txt, applying the defaults of the file's header to
+// the code points it does not list, and the segment classes of the characters
+// named in data/unicode/UnicodeData.txt, into ucd.breaks.
+void readBreakProperties(const std::filesystem::path &dataDir, UnicodeData &ucd);
 
 // ---- Definition files ---------------------------------------------------------------
 
@@ -172,6 +185,9 @@ struct BuiltObject {
 // The object of a single-byte character set.
 [[nodiscard]] BuiltObject buildByteCharsetObject(const CharsetDefinition &charset, const std::string &unicodeVersion);
 
+// The break data object: the line-break and segment class of every code point.
+[[nodiscard]] BuiltObject buildBreakObject(const UnicodeData &ucd);
+
 // Fills the identification header (magic, format, kind, size, checksum, names)
 // of an image whose other fields are set; the checksum comes last.
 void finishHeader(BuiltObject &object, const std::string &unicodeVersion);
@@ -191,6 +207,10 @@ void writeEmbeddedSource(const std::filesystem::path &file, const std::vector<Bu
 // faults found (empty when the object is right), at most maxFaults of them.
 [[nodiscard]] std::vector<std::string> checkObject(const std::vector<unsigned char> &image, const UnicodeData &ucd,
                                                    const Definitions &definitions, std::size_t maxFaults = 50);
+
+// The same for a break data object: every code point's value against the files.
+void checkBreakObject(const std::vector<unsigned char> &image, const UnicodeData &ucd,
+                      std::vector<std::string> &faults, std::size_t maxFaults);
 
 // ---- The whole build -------------------------------------------------------------------
 

@@ -45,6 +45,7 @@ public:
     write("unicode/UnicodeData.txt", unicodeData);
     write("unicode/EastAsianWidth.txt", "# EastAsianWidth-15.0.0.txt\n0041;Na\n");
     write("unicode/CompositionExclusions.txt", compositionExclusions_);
+    write("unicode/LineBreak.txt", "# LineBreak-15.0.0.txt\n0041;AL\n");
     write("charsets.txt", "2000 UTF-16 unicode\n");
     write("territories.txt", "WORLD 2\n");
     write("languages.txt", "UNIVERSAL 2 WORLD UTF-16 0 0\n");

@@ -240,6 +240,7 @@ UnicodeData readUnicodeData(const std::filesystem::path &dataDir) {
   readUnicodeDataFile(dataDir / "unicode" / "UnicodeData.txt", ucd);
   readEastAsianWidth(dataDir / "unicode" / "EastAsianWidth.txt", ucd);
   readCompositionExclusions(dataDir / "unicode" / "CompositionExclusions.txt", ucd);
+  readBreakProperties(dataDir, ucd);
   ucd.inputs = {"unicode/UnicodeData.txt", "unicode/EastAsianWidth.txt", "unicode/CompositionExclusions.txt"};
   return ucd;
 }
