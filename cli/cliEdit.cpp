@@ -1,8 +1,8 @@
 // cli/cliEdit.cpp: the editing commands of the lxu tool: pad (lxuPadStr) and trim
 // (lxuTrimStr), with their entries. Both edit a zero-terminated string in place,
-// so the buffer is sized before the call from the most the result can need, and a
-// guard after that room is checked afterwards: a library that wrote past it is
-// reported, never printed from.
+// so the buffer is sized before the call from the most the result can need, with
+// slack and a guard after it: a result longer than that room, or a guard that
+// changed, is reported and never printed.
 #include <algorithm>
 
 #include "cli/cliCommand.h"
@@ -41,39 +41,44 @@ void appendUnits(std::string& out, const std::uint16_t* units, std::size_t count
   return n;
 }
 
-// A zero-terminated string of `room` units at most (the zero not counted) in a
-// buffer followed by the guard.
+// A zero-terminated string that may grow to `room` units (the zero not
+// counted), in a buffer with `slack` more units, its zero, and the guard. The
+// slack takes a library that overshoots by less than one copy of what it writes,
+// so that the fault is reported rather than written past the allocation.
 class EditBuffer {
 public:
   // text is zero-terminated; what follows its first zero unit is left out, and
   // room must be at least the units before it.
-  EditBuffer(const Units& text, std::size_t room) : units_(room + 1 + kGuardUnits, 0), room_(room) {
+  EditBuffer(const Units& text, std::size_t room, std::size_t slack)
+      : units_(room + slack + 1 + kGuardUnits, 0), room_(room), end_(room + slack + 1) {
     const std::size_t textUnits = unitsToZero(text.data(), text.size());
     std::copy_n(text.begin(), std::min(textUnits, room), units_.begin());
-    std::fill(units_.begin() + static_cast<std::ptrdiff_t>(room + 1), units_.end(), kGuardUnit);
+    std::fill(units_.begin() + static_cast<std::ptrdiff_t>(end_), units_.end(), kGuardUnit);
   }
 
   [[nodiscard]] std::uint16_t* data() noexcept { return units_.data(); }
 
-  // False when the call wrote past the room or left no zero unit within it.
+  // False when the call left a string longer than the room or no zero unit
+  // before the guard, or changed the guard.
   [[nodiscard]] bool intact() const {
-    return std::all_of(units_.begin() + static_cast<std::ptrdiff_t>(room_ + 1), units_.end(),
+    return std::all_of(units_.begin() + static_cast<std::ptrdiff_t>(end_), units_.end(),
                        [](std::uint16_t u) { return u == kGuardUnit; }) &&
-           unitsToZero(units_.data(), room_ + 1) <= room_;
+           unitsToZero(units_.data(), end_) <= room_;
   }
 
   // The units of the string, up to its zero unit.
-  [[nodiscard]] std::size_t length() const { return unitsToZero(units_.data(), room_ + 1); }
+  [[nodiscard]] std::size_t length() const { return unitsToZero(units_.data(), end_); }
 
 private:
   Units units_;
   std::size_t room_;
+  std::size_t end_; // the first unit of the guard
 };
 
-// The units a result of lxuPadStr can take: the text's when it is already long
-// enough, else the text's plus as many copies of the pad as reach the target
-// (a partial copy counted whole). Columns are added up character by character,
-// so copies = ceil(missing columns / the pad's columns). Returns false, after
+// The units a result of lxuPadStr can take: the target, or the text's when it
+// is already as long. In columns, the text's plus the copies of the pad: columns
+// add up character by character, so whole copies take at most missing / padColumns
+// of them, and a partial copy fewer units than one whole. Returns false, after
 // printing why, when no number of copies reaches the target or the result would
 // pass kMaxPadUnits.
 [[nodiscard]] bool padRoom(lxuContext* ctx, const Units& text, const Units& pad, std::uint32_t target, bool columns,
@@ -91,7 +96,7 @@ private:
                    " columns");
         return false;
       }
-      const std::uint64_t copies = (std::uint64_t{target} - textColumns + padColumns - 1) / padColumns;
+      const std::uint64_t copies = (std::uint64_t{target} - textColumns) / padColumns + 1;
       need = textUnits + copies * padUnits;
     }
   }
@@ -127,11 +132,11 @@ int runPad(const Session& session, const CommandLine& line) {
   std::size_t room = 0;
   if (!padRoom(session.ctx, text, pad, target, columns, room)) return kExitUsage;
 
-  EditBuffer buffer(text, room);
+  EditBuffer buffer(text, room, unitsToZero(pad.data(), pad.size()));
   const std::uint32_t flags = (columns ? LXU_CNT_COLUMN : 0u) | (line.has("--right") ? LXU_STR_TRAILING : 0u);
   const std::uint32_t result = lxuPadStr(session.ctx, buffer.data(), pad.data(), target, flags);
   if (!buffer.intact()) {
-    printError("lxuPadStr wrote past the " + std::to_string(room) + " units its result can need");
+    printError("lxuPadStr wrote past the " + std::to_string(room) + " units its result can take");
     return kExitInternal;
   }
   const std::size_t units = buffer.length();
@@ -155,7 +160,7 @@ int runTrim(const Session& session, const CommandLine& line) {
   text.push_back(0);
   // Trimming never lengthens the string.
   const std::size_t room = unitsToZero(text.data(), text.size());
-  EditBuffer buffer(text, room);
+  EditBuffer buffer(text, room, 0);
   const std::uint32_t result =
       lxuTrimStr(session.ctx, buffer.data(), line.has("--right") ? LXU_STR_TRAILING : 0u);
   if (!buffer.intact()) {

@@ -155,7 +155,9 @@ struct LineBuffer {
     errno = 0;
     const ssize_t got = ::getline(&buffer.bytes, &buffer.capacity, stdin);
     if (got < 0) {
-      if (std::ferror(stdin) == 0) return kExitOk;
+      // getline also fails without setting the error indicator (ENOMEM), so only
+      // a clean end of input ends the command well.
+      if (std::feof(stdin) != 0 && std::ferror(stdin) == 0) return kExitOk;
       printError(std::string("cannot read standard input: ") + std::strerror(errno != 0 ? errno : EIO));
       return kExitBadInput;
     }

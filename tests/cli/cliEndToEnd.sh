@@ -815,6 +815,10 @@ check_error "segment without a kind" 2 "segment needs a kind: --grapheme, --word
   segment a
 check_error "segment with two kinds" 2 "segment takes one kind, not both --grapheme and --word" segment --word --grapheme a
 check_error "segment with invalid UTF-8" 3 "invalid UTF-8 in TEXT at byte 1" segment --word "a$(printf '\377')"
+args="segment --word <$work"
+"$lxu" segment --word <"$work" >"$work/out" 2>"$work/err"
+rc=$?
+check_stderr "segment standard input that is a directory" 3 "cannot read standard input: Is a directory"
 answers_while_open "segment answers each line when it is read" ab '\\u000A' segment --codepoint
 exec 3>&-
 wait "$pid"
