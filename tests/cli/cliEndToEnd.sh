@@ -754,6 +754,11 @@ Hi there.
 How are you? 
 Fine.
 EOF
+check "segment sentences backward" 0 segment --sentence --backward 'Hi there. How are you? Fine.' <<'EOF'
+Fine.
+How are you? 
+Hi there. 
+EOF
 check "segment sentences at CR LF" 0 -e segment --sentence 'One\u000D\u000ATwo' <<'EOF'
 One\u000D\u000A
 Two
