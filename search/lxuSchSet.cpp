@@ -33,34 +33,83 @@ private:
   std::uint64_t bits_[4] = {};
 };
 
+// The units a held character can begin with, as a lane test for the scans: N
+// values (unused slots repeat one of them) and every unit at or above bound. A
+// character can be held only if its first unit is picked; the set then judges
+// it. N is the smallest of 1, 2, 4, 8 and 16 that holds the set's starts.
+inline constexpr unsigned kMaxStarts = 16;
+template <unsigned N> struct AnyStart {
+  Unit units[N];
+  Unit bound;
+  std::uint64_t lowBytes[4]; // the low bytes of the units, for the one-unit test
+};
+
+// Found by the scans through argument-dependent lookup, beside their own tests.
+// The walks below test the bound first, so that a unit above it costs one compare,
+// and a unit below it whose low byte no start has costs one bit test.
+template <unsigned N> [[nodiscard]] constexpr bool hit(const AnyStart<N> &test, Unit u) noexcept {
+  if (u >= test.bound) return true;
+  if ((test.lowBytes[(u & 0xFF) >> 6] >> (u & 63) & 1) == 0) return false;
+  for (Unit start : test.units)
+    if (u == start) return true;
+  return false;
+}
+#if defined(LXU_SCAN_SSE2) || defined(LXU_SCAN_NEON)
+template <unsigned N>
+[[nodiscard]] inline scan::vector::Block hits(const AnyStart<N> &test, scan::vector::Block x) noexcept {
+  scan::vector::Block picked = scan::vector::atOrAbove(x, test.bound);
+  for (Unit start : test.units) picked = scan::vector::either(picked, scan::vector::equal(x, scan::vector::splat(start)));
+  return picked;
+}
+#endif
+
+// Units below U+0080 change case only between A-Z and a-z, each the other's
+// mapping (the data compiler and the NLS core's load check hold every object to
+// it), so a unit below U+0080 lower-cases to a single key L only when it is L or
+// L's upper-case partner, and to a pair's key never. Units at or above it are
+// all taken as starts when folding.
+inline constexpr Unit kFoldBound = 0x80;
+
 // The set, read once: its end, the filters of its single and pair keys, the keys
-// themselves while they fit on the stack, and for an exact set the units a
-// character it holds can begin with, while there are at most two. A key is a
-// unit or a packed pair, exactly; its lower-case mapping when folding. Two
-// characters compare equal exactly when their keys do.
+// themselves while they fit on the stack, and the units a held character can
+// begin with while there are at most kMaxStarts. A key is a unit or a packed
+// pair, exactly; its lower-case mapping when folding. Two characters compare
+// equal exactly when their keys do.
 class CharSet {
 public:
   CharSet(const Unit *set, std::uint32_t setLen, const CaseData *fold) noexcept : set_(set), fold_(fold) {
     end_ = scan::findInRange(set, setLen, scan::OrZero<scan::NoUnit>{});
-    forEachEntry([this](std::uint32_t key, bool pair) {
+    (void)forEachEntry([this](std::uint32_t key, bool pair) {
       (pair ? pairs_ : singles_).add(key);
       Kept &kept = pair ? keptPairs_ : keptSingles_;
       if (kept.count < kKept) kept.keys[kept.count] = key;
       ++kept.count;
-      noteStart(static_cast<Unit>(pair ? key >> 16 : key));
+      if (fold_ == nullptr) {
+        noteStart(static_cast<Unit>(pair ? key >> 16 : key));
+      } else if (!pair && key < kFoldBound) {
+        noteStart(static_cast<Unit>(key));
+        const std::uint32_t upper = upperCaseOf(*fold_, key);
+        if (upper < kFoldBound) noteStart(static_cast<Unit>(upper));
+      }
       return false;
     });
   }
 
   [[nodiscard]] bool empty() const noexcept { return end_ == 0; }
 
-  // The scan that finds every unit a held character can begin with, when an
-  // exact set has at most two such units (a bound of 0xFFFF also picks U+FFFF,
-  // which the set then turns down); false otherwise.
-  [[nodiscard]] bool fewStarts(scan::EitherUnitOrAbove &test) const noexcept {
-    if (fold_ != nullptr || startCount_ == 0 || startCount_ > 2) return false;
-    test = {startUnits_[0], startUnits_[startCount_ - 1], 0xFFFF};
-    return true;
+  // How many units below the bound start held characters; more than kMaxStarts
+  // when they did not fit.
+  [[nodiscard]] unsigned startCount() const noexcept { return startCount_; }
+
+  // The scan's test with N slots (startCount() of them at most).
+  template <unsigned N> [[nodiscard]] AnyStart<N> starts() const noexcept {
+    AnyStart<N> test{};
+    for (unsigned i = 0; i < N; ++i) {
+      test.units[i] = starts_[i < startCount_ ? i : 0];
+      test.lowBytes[(test.units[i] & 0xFF) >> 6] |= std::uint64_t{1} << (test.units[i] & 63);
+    }
+    test.bound = bound_;
+    return test;
   }
 
   [[nodiscard]] bool holdsUnit(Unit u) const noexcept {
@@ -80,9 +129,10 @@ private:
     std::uint32_t count = 0;
   };
 
-  // Calls visit(key, isPair) for each entry: a high surrogate with a low one
-  // after it before the set's end is a pair, every other unit a single entry.
-  template <class Visit> bool forEachEntry(Visit visit) const noexcept {
+  // Calls visit(key, isPair) for each entry until it returns true: a high
+  // surrogate with a low one after it before the set's end is a pair, every
+  // other unit a single entry.
+  template <class Visit> [[nodiscard]] bool forEachEntry(Visit visit) const noexcept {
     for (std::size_t j = 0; j < end_;) {
       const Unit u = set_[j];
       if (isHighSurrogate(u) && j + 1 < end_ && isLowSurrogate(set_[j + 1])) {
@@ -98,13 +148,15 @@ private:
   }
 
   void noteStart(Unit u) noexcept {
-    if (startCount_ > 2) return;
+    if (startCount_ > kMaxStarts) return;
     for (unsigned i = 0; i < startCount_; ++i)
-      if (startUnits_[i] == u) return;
-    if (startCount_ < 2) startUnits_[startCount_] = u;
+      if (starts_[i] == u) return;
+    if (startCount_ < kMaxStarts) starts_[startCount_] = u;
     ++startCount_;
   }
 
+  // The filter has let key through: the kept keys answer, or, when there were
+  // more than the stack holds, a walk of the set.
   [[nodiscard]] bool holds(std::uint32_t key, bool pair, const Kept &kept) const noexcept {
     if (kept.count <= kKept) {
       for (std::uint32_t i = 0; i < kept.count; ++i)
@@ -121,8 +173,11 @@ private:
   KeyFilter pairs_;
   Kept keptSingles_;
   Kept keptPairs_;
-  Unit startUnits_[2] = {};
-  unsigned startCount_ = 0; // 3: more than two
+  // Slot 0 holds 0 when no unit below the bound starts a held character; a zero
+  // unit is then picked and turned down. Exactly, U+FFFF is picked likewise.
+  Unit starts_[kMaxStarts] = {};
+  unsigned startCount_ = 0; // kMaxStarts + 1: more than fit
+  Unit bound_ = fold_ != nullptr ? kFoldBound : 0xFFFF;
 };
 
 // Forward, the text ends after textLen units or at a zero unit.
@@ -159,46 +214,83 @@ private:
   return nullptr;
 }
 
+// The character the walk forms at text[i], judged: 1 when held; otherwise the
+// units it spans from i on (0 for the second half of a pair, which is judged
+// with its first).
+[[gnu::always_inline]] [[nodiscard]] inline int judge(const Unit *text, std::size_t n, std::size_t i, const CharSet &set) noexcept {
+  const Unit u = text[i];
+  if (isLowSurrogate(u) && i > 0 && isHighSurrogate(text[i - 1])) return 0;
+  if (isHighSurrogate(u) && i + 1 < n && isLowSurrogate(text[i + 1])) return set.holdsPair(u, text[i + 1]) ? -1 : 2;
+  return set.holdsUnit(u) ? -1 : 1;
+}
+
 // With few starting units the scan skips to each unit a held character can begin
-// with, and the unit found is judged as the character the walk would form there.
+// with. Where they are dense (folded text above U+0080, where every unit is one)
+// a scan per unit costs more than it skips, so after each scan the walk goes on
+// unit by unit until kDenseRun units in a row are not picked.
+inline constexpr unsigned kDenseRun = 16;
+
+template <unsigned N>
 [[nodiscard]] const lxuCodeUnit *forwardScan(const Unit *text, std::uint32_t textLen, const CharSet &set,
-                                             scan::EitherUnitOrAbove test) noexcept {
-  const scan::OrZero<scan::EitherUnitOrAbove> stop{test};
+                                             const AnyStart<N> &test) noexcept {
+  const scan::OrZero<AnyStart<N>> stop{test};
   const std::size_t n = textLen;
   for (std::size_t i = 0;;) {
     i += scan::findInRange(text + i, n - i, stop);
-    if (i == n || text[i] == 0) return nullptr;
-    const Unit u = text[i];
-    if (isLowSurrogate(u) && i > 0 && isHighSurrogate(text[i - 1])) {
-      ++i; // the second half of a pair
-    } else if (isHighSurrogate(u) && i + 1 < n && isLowSurrogate(text[i + 1])) {
-      if (set.holdsPair(u, text[i + 1])) return text + i;
-      i += 2;
-    } else {
-      if (set.holdsUnit(u)) return text + i;
-      ++i;
+    for (unsigned ruledOut = 0; ruledOut < kDenseRun;) {
+      if (i >= n || text[i] == 0) return nullptr;
+      if (text[i] < test.bound && !hit(test, text[i])) {
+        ++ruledOut;
+        ++i;
+        continue;
+      }
+      ruledOut = 0;
+      const int judged = judge(text, n, i, set);
+      if (judged < 0) return text + i;
+      i += judged == 0 ? 1 : static_cast<std::size_t>(judged);
     }
   }
 }
 
+// Backward a pair's second half is passed over: the pair is judged at its first
+// half, which comes next.
+template <unsigned N>
 [[nodiscard]] const lxuCodeUnit *backwardScan(const Unit *text, std::size_t n, const CharSet &set,
-                                              scan::EitherUnitOrAbove test) noexcept {
+                                              const AnyStart<N> &test) noexcept {
   for (std::size_t limit = n; limit > 0;) {
-    const std::size_t i = scan::findLastInRange(text, limit, test);
+    std::size_t i = scan::findLastInRange(text, limit, test);
     if (i == limit) return nullptr;
-    const Unit u = text[i];
-    // The second half of a pair is passed over: a held pair is found by its
-    // first half, which the scan picks next.
-    if (!(isLowSurrogate(u) && i > 0 && isHighSurrogate(text[i - 1]))) {
-      if (isHighSurrogate(u) && i + 1 < n && isLowSurrogate(text[i + 1])) {
-        if (set.holdsPair(u, text[i + 1])) return text + i;
-      } else if (set.holdsUnit(u)) {
-        return text + i;
+    for (unsigned ruledOut = 0; ruledOut < kDenseRun; --i) {
+      if (text[i] < test.bound && !hit(test, text[i])) {
+        ++ruledOut;
+      } else {
+        ruledOut = 0;
+        if (judge(text, n, i, set) < 0) return text + i;
       }
+      if (i == 0) return nullptr;
     }
-    limit = i;
+    limit = i + 1; // the units below limit are still to be searched
   }
   return nullptr;
+}
+
+template <unsigned N>
+[[nodiscard]] const lxuCodeUnit *scanFor(const Unit *text, std::uint32_t textLen, std::size_t n, const CharSet &set,
+                                         bool backward) noexcept {
+  const AnyStart<N> test = set.starts<N>();
+  return backward ? backwardScan(text, n, set, test) : forwardScan(text, textLen, set, test);
+}
+
+// textLen as given; n the length backward.
+[[nodiscard]] const lxuCodeUnit *search(const Unit *text, std::uint32_t textLen, std::size_t n, const CharSet &set,
+                                        bool backward) noexcept {
+  const unsigned starts = set.startCount();
+  if (starts <= 1) return scanFor<1>(text, textLen, n, set, backward);
+  if (starts <= 2) return scanFor<2>(text, textLen, n, set, backward);
+  if (starts <= 4) return scanFor<4>(text, textLen, n, set, backward);
+  if (starts <= 8) return scanFor<8>(text, textLen, n, set, backward);
+  if (starts <= kMaxStarts) return scanFor<kMaxStarts>(text, textLen, n, set, backward);
+  return backward ? backwardWalk(text, n, set) : forwardWalk(text, textLen, set);
 }
 
 } // namespace
@@ -217,8 +309,5 @@ LXU_EXPORT const lxuCodeUnit *lxuSchSet(lxuContext *ctx, const lxuCodeUnit *text
   if ((flags & LXU_SCH_NOCASE) != 0) data = lxu::caseDataOf(ctx);
   const lxu::CharSet chars(set, setLen, (flags & LXU_SCH_NOCASE) != 0 ? &data : nullptr);
   if (chars.empty()) return nullptr;
-  lxu::scan::EitherUnitOrAbove test{};
-  if (chars.fewStarts(test))
-    return backward ? lxu::backwardScan(text, n, chars, test) : lxu::forwardScan(text, textLen, chars, test);
-  return backward ? lxu::backwardWalk(text, n, chars) : lxu::forwardWalk(text, textLen, chars);
+  return lxu::search(text, textLen, n, chars, backward);
 }

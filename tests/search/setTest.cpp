@@ -204,7 +204,7 @@ TEST_F(SetSearch, RandomTextsMatchTheReference) {
   std::mt19937 random(20241225);
   Mismatches bad("lxuSchSet on random texts");
   const std::size_t alphabets[] = {4, 6, 19, std::size(kPieces)}; // ASCII, Latin, + Greek/Cyrillic, all
-  const std::size_t setSizes[] = {1, 2, 3, 6, 40, 90};
+  const std::size_t setSizes[] = {1, 2, 3, 6, 12, 20, 40, 90};
   for (int round = 0; round < 60000; ++round) {
     const std::size_t alphabet = alphabets[random() % std::size(alphabets)];
     const std::u16string text = randomUnits(random, random() % 14, alphabet);
@@ -218,6 +218,35 @@ TEST_F(SetSearch, RandomTextsMatchTheReference) {
     if (o.got != o.expected)
       bad.add(describe(text, textLen, set, setLen, flags) + ": " + std::to_string(o.got) + ", expected " +
               std::to_string(o.expected));
+  }
+  EXPECT_TRUE(bad.none());
+}
+
+// Sets of 1 to 40 distinct characters (ASCII letters in both cases, then Greek
+// ones, then pairs), each sought in texts that hold one of them at every place:
+// the search keeps the units a held character can begin with while there are
+// few, and the set's keys while they fit, so every count on either side of
+// those limits is covered, exactly and folded.
+TEST_F(SetSearch, SetsOfEveryCountMatchTheReference) {
+  std::u16string characters;
+  for (char16_t c = u'A'; c <= u'L'; ++c) characters += c;
+  for (char16_t c = u'm'; c <= u'r'; ++c) characters += c;
+  for (char16_t c = 0x391; c <= 0x39A; ++c) characters += c;
+  for (char32_t c = 0x10400; c < 0x10412; ++c) characters += units(c);
+  std::mt19937 random(5);
+  Mismatches bad("lxuSchSet with sets of every count");
+  for (std::size_t count = 1; count <= characters.size(); ++count) {
+    const std::u16string set = characters.substr(0, count);
+    for (int round = 0; round < 40; ++round) {
+      std::u16string text = randomUnits(random, 30, std::size(kPieces) - 1);
+      text.insert(random() % (text.size() + 1), std::u16string(1, characters[random() % characters.size()]));
+      for (std::uint32_t flags : {0u, kNoCase, kBack, kNoCase | kBack}) {
+        const Outcome o = runBoth(ctx, text, kToZero, set, kToZero, flags);
+        if (o.got != o.expected)
+          bad.add(describe(text, kToZero, set, kToZero, flags) + ": " + std::to_string(o.got) + ", expected " +
+                  std::to_string(o.expected));
+      }
+    }
   }
   EXPECT_TRUE(bad.none());
 }
