@@ -23,6 +23,7 @@
 //              trailing jamo, the conjoining and the extended blocks alike).
 //   syllable   line-break classes H2 and H3 (precomposed Hangul syllables).
 #include <algorithm>
+#include <array>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -129,27 +130,30 @@ void readSegmentClasses(const std::filesystem::path &path, BreakProperties &brea
   breaks.segmentClass[0x3005] = NLS_SEGMENT_IDEOGRAPH;
   breaks.segmentClass[0x30FC] = NLS_SEGMENT_KANA;
   breaks.segmentClass[0xFF70] = NLS_SEGMENT_KANA;
-  const std::map<std::string_view, std::uint8_t> hangul = {{"JL", NLS_SEGMENT_LEADING_JAMO},
-                                                           {"JV", NLS_SEGMENT_VOWEL_JAMO},
-                                                           {"JT", NLS_SEGMENT_TRAILING_JAMO},
-                                                           {"H2", NLS_SEGMENT_HANGUL_SYLLABLE},
-                                                           {"H3", NLS_SEGMENT_HANGUL_SYLLABLE}};
+  // The Hangul segment class of each line-break class, looked up by name index.
+  std::array<std::uint8_t, bd::kClassNumbers.size()> hangul{};
+  hangul[nameIndex("JL")] = NLS_SEGMENT_LEADING_JAMO;
+  hangul[nameIndex("JV")] = NLS_SEGMENT_VOWEL_JAMO;
+  hangul[nameIndex("JT")] = NLS_SEGMENT_TRAILING_JAMO;
+  hangul[nameIndex("H2")] = NLS_SEGMENT_HANGUL_SYLLABLE;
+  hangul[nameIndex("H3")] = NLS_SEGMENT_HANGUL_SYLLABLE;
   for (std::uint32_t cp = 0; cp < layout::kCodePoints; ++cp) {
-    const auto found = hangul.find(bd::kClassNumbers[breaks.lineBreak[cp]].name);
-    if (found == hangul.end()) continue;
+    const std::uint8_t segment = hangul[breaks.lineBreak[cp]];
+    if (segment == NLS_SEGMENT_OTHER) continue;
     if (breaks.segmentClass[cp] != NLS_SEGMENT_OTHER)
       fail(codePointName(cp) + ": a Hangul line-break class on a character of another segment class");
-    breaks.segmentClass[cp] = found->second;
+    breaks.segmentClass[cp] = segment;
   }
 }
 
 // The pair-table number of cp: its class's number, CM's for an SA mark (LB1).
 std::uint32_t expectedNumber(const UnicodeData &ucd, std::uint32_t cp) {
-  const bd::ClassNumber &c = bd::kClassNumbers[ucd.breaks.lineBreak[cp]];
+  static const std::uint8_t sa = nameIndex("SA");
+  const std::uint8_t index = ucd.breaks.lineBreak[cp];
   const auto category = ucd.points[cp].category;
-  if (c.name == "SA" && (category == layout::chardata::Category::Mn || category == layout::chardata::Category::Mc))
+  if (index == sa && (category == layout::chardata::Category::Mn || category == layout::chardata::Category::Mc))
     return bd::kCombiningMarkNumber;
-  return c.number;
+  return bd::kClassNumbers[index].number;
 }
 
 } // namespace
@@ -171,6 +175,7 @@ BuiltObject buildBreakObject(const UnicodeData &ucd) {
   image.assign(bd::kStage2, 0);
 
   std::map<std::uint16_t, std::uint8_t> values;             // value -> index in kValues
+  std::vector<int> indexOf(0x10000, -1);                     // the same, -1 while unused
   std::map<std::vector<unsigned char>, std::uint16_t> blocks; // block contents -> block number
   std::vector<unsigned char> stage2;
   for (std::uint32_t start = 0; start < layout::kCodePoints; start += bd::kBlockUnits) {
@@ -186,12 +191,12 @@ BuiltObject buildBreakObject(const UnicodeData &ucd) {
       if (layout::isSurrogate(cp) && (number != bd::kLoneSurrogateNumber || segment != NLS_SEGMENT_OTHER))
         fail(codePointName(cp) + ": a surrogate without the classes of a lone surrogate");
       const std::uint16_t value = bd::packValue(number, segment);
-      auto found = values.find(value);
-      if (found == values.end()) {
+      if (indexOf[value] < 0) {
         if (values.size() == bd::kValues.kCount) fail("more distinct break values than the value table holds");
-        found = values.emplace(value, static_cast<std::uint8_t>(values.size())).first;
+        indexOf[value] = static_cast<int>(values.size());
+        values.emplace(value, static_cast<std::uint8_t>(values.size()));
       }
-      block[i] = found->second;
+      block[i] = static_cast<unsigned char>(indexOf[value]);
     }
     auto known = blocks.find(block);
     if (known == blocks.end()) {

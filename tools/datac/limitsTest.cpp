@@ -3,6 +3,7 @@
 // on it), and the build must fail with a message naming that limit (or succeed).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -10,6 +11,7 @@
 #include <sstream>
 
 #include "datac.h"
+#include "layout/breakData.h"
 
 namespace {
 
@@ -278,3 +280,63 @@ TEST(DatacLimits, DefinitionsNameWhatTheyLack) {
 }
 
 } // namespace
+
+// ---- Break data: LineBreak.txt and the classes the runtime relies on -----------------
+
+TEST(DatacLimits, LineBreakFile) {
+  struct Case {
+    const char *what;
+    std::string text; // LineBreak.txt
+    const char *error; // "" for a build that succeeds (and passes its check)
+  };
+  const Case cases[] = {
+      {"a class and a range", "# LineBreak-15.0.0.txt\n0041;AL\n0030..0039;NU # digits\n", ""},
+      {"an unknown class", "# LineBreak-15.0.0.txt\n0041;ZZ\n", "unknown line-break class 'ZZ'"},
+      {"another version", "# LineBreak-14.0.0.txt\n0041;AL\n", "does not name LineBreak-15.0.0.txt"},
+      {"a range backwards", "# LineBreak-15.0.0.txt\n0041..0040;AL\n", "range ends before it starts"},
+      {"beyond U+10FFFF", "# LineBreak-15.0.0.txt\n110000;AL\n", "beyond U+10FFFF"},
+      {"no semicolon", "# LineBreak-15.0.0.txt\n0041 AL\n", "no ';'"},
+      // nlsLineBreakClass reads a lone surrogate's class at its own code point.
+      {"a surrogate that is not SG-like", "# LineBreak-15.0.0.txt\nD800;ID\n",
+       "U+D800: a surrogate without the classes of a lone surrogate"},
+      {"a surrogate given AL, the class SG resolves to", "# LineBreak-15.0.0.txt\nDBFF;AL\n", ""},
+  };
+  const std::string unicode = line(0x41, "Lu");
+  for (const Case &c : cases) {
+    const std::string error =
+        buildError(unicode, [&](const SyntheticData &d) { d.write("unicode/LineBreak.txt", c.text); });
+    if (c.error[0] == '\0')
+      EXPECT_EQ(error, "") << c.what;
+    else
+      EXPECT_NE(error.find(c.error), std::string::npos) << c.what << ": " << error;
+  }
+}
+
+// The check of a built break data object finds a changed value, naming the code
+// point, and a changed block count.
+TEST(DatacLimits, BreakObjectCheck) {
+  SyntheticData data(line(0x41, "Lu"), "# none\n");
+  data.write("unicode/LineBreak.txt", "# LineBreak-15.0.0.txt\n0041;AL\n0020;SP\n");
+  const datac::BuildResult result = datac::buildAll(data.dir());
+  const datac::UnicodeData ucd = datac::readUnicodeData(data.dir());
+  const datac::BuiltObject &breaks = result.objects.back();
+  ASSERT_EQ(breaks.kind, layout::breakdata::kObjectKind);
+  EXPECT_TRUE(datac::checkObject(breaks.bytes, ucd, result.definitions).empty());
+
+  // U+0020 made a letter: the value it reads changes, so the checksum does too.
+  std::vector<unsigned char> changed = breaks.bytes;
+  const std::uint32_t block = layout::load<std::uint16_t>(changed.data(), layout::breakdata::kStage1.offsetOf(0));
+  const std::uint32_t letter = changed[layout::breakdata::kStage2 + block * 256 + 0x41];
+  changed[layout::breakdata::kStage2 + block * 256 + 0x20] = static_cast<unsigned char>(letter);
+  const std::vector<std::string> faults = datac::checkObject(changed, ucd, result.definitions);
+  ASSERT_FALSE(faults.empty());
+  const auto names = [&](const char *what) {
+    return std::any_of(faults.begin(), faults.end(), [&](const std::string &f) { return f.find(what) != std::string::npos; });
+  };
+  EXPECT_TRUE(names("U+0020: value")) << faults.front();
+  EXPECT_TRUE(names("checksum")) << faults.front();
+
+  std::vector<unsigned char> shorter = breaks.bytes;
+  shorter.resize(shorter.size() - 256);
+  EXPECT_FALSE(datac::checkObject(shorter, ucd, result.definitions).empty());
+}
