@@ -3,8 +3,9 @@
 // no range checks of their own, so every offset, count, node and index they can
 // reach from a well-formed character key is proven here to stay inside the
 // object; the check itself reads nothing outside the image it is given. It
-// decodes through the same readers as lxu (layout/charDataReader.h), so the two
-// cannot disagree about the format.
+// decodes through the same readers as lxu and the core's lookups
+// (layout/charDataReader.h, layout/breakDataReader.h), so the two cannot disagree
+// about the format.
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
