@@ -87,7 +87,8 @@ std::vector<std::string> readLineBreakFile() {
     std::istringstream(line.substr(semicolon + 1)) >> value;
     const auto dots = range.find("..");
     const auto first = static_cast<std::uint32_t>(std::stoul(range.substr(0, dots), nullptr, 16));
-    const auto last = dots == std::string::npos ? first : static_cast<std::uint32_t>(std::stoul(range.substr(dots + 2), nullptr, 16));
+    const auto last =
+        dots == std::string::npos ? first : static_cast<std::uint32_t>(std::stoul(range.substr(dots + 2), nullptr, 16));
     for (std::uint32_t cp = first; cp <= last; ++cp) names[cp] = value;
   }
   return names;
@@ -248,7 +249,8 @@ const Case kCases[] = {
     {"BadChecksum", [](Image &i) { i[bd::kStage2 + 5] ^= 1; }, "bad checksum", false},
     {"Truncated", [](Image &i) { i.resize(i.size() - 256); }, "the header gives"},
     {"ShorterThanTables", [](Image &i) { i.resize(bd::kStage2 - 2); }, "less than the"},
-    {"BlockCountTooHigh", [](Image &i) { put<std::uint32_t>(i, bd::kBlockCount.at, get<std::uint32_t>(i, bd::kBlockCount.at) + 1); },
+    {"BlockCountTooHigh",
+     [](Image &i) { put<std::uint32_t>(i, bd::kBlockCount.at, get<std::uint32_t>(i, bd::kBlockCount.at) + 1); },
      "blocks do not make"},
     {"NoValues", [](Image &i) { put<std::uint16_t>(i, bd::kValueCount.at, 0); }, "0 values"},
     {"TooManyValues", [](Image &i) { put<std::uint16_t>(i, bd::kValueCount.at, 257); }, "257 values"},
@@ -257,7 +259,10 @@ const Case kCases[] = {
     {"SegmentClassOutOfRange", [](Image &i) { put<std::uint16_t>(i, bd::kValues.offsetOf(1), bd::packValue(23, 7)); },
      "class out of range"},
     {"StageOneNamesAMissingBlock",
-     [](Image &i) { put<std::uint16_t>(i, bd::kStage1.offsetOf(0x10FF), static_cast<std::uint16_t>(get<std::uint32_t>(i, bd::kBlockCount.at))); },
+     [](Image &i) {
+       const auto blocks = static_cast<std::uint16_t>(get<std::uint32_t>(i, bd::kBlockCount.at));
+       put<std::uint16_t>(i, bd::kStage1.offsetOf(0x10FF), blocks);
+     },
      "stage 1 entry 0x10FF"},
     {"StageTwoNamesAMissingValue",
      [](Image &i) { i[i.size() - 1] = static_cast<unsigned char>(get<std::uint16_t>(i, bd::kValueCount.at)); },

@@ -331,7 +331,8 @@ TEST(DatacLimits, BreakObjectCheck) {
   const std::vector<std::string> faults = datac::checkObject(changed, ucd, result.definitions);
   ASSERT_FALSE(faults.empty());
   const auto names = [&](const char *what) {
-    return std::any_of(faults.begin(), faults.end(), [&](const std::string &f) { return f.find(what) != std::string::npos; });
+    return std::any_of(faults.begin(), faults.end(),
+                       [&](const std::string &f) { return f.find(what) != std::string::npos; });
   };
   EXPECT_TRUE(names("U+0020: value")) << faults.front();
   EXPECT_TRUE(names("checksum")) << faults.front();
