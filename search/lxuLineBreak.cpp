@@ -16,8 +16,8 @@ inline constexpr std::uint32_t kClasses = 36;
 inline constexpr std::uint32_t kSpace = 9; // skipped while scanning
 using PairTable = std::array<std::array<std::uint8_t, kClasses>, kClasses>;
 
-// Rows 3..28 of the pair table, columns 0..35 in groups of three as they are
-// specified (rows 0 and 2 and 29..35 are all 0, row 1 all 0 but column 2). The
+// Rows 3..28 of the pair table, columns 0..35 in the groups of three the table is
+// written in (rows 0 and 2 and 29..35 are all 0, row 1 all 0 but column 2). The
 // class of the earlier character picks the row, that of the later one the column:
 // 0 break, 1 break only when spaces came between, 2 (and any other value) no break.
 inline constexpr const char *kRows[] = {

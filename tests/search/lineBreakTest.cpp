@@ -205,7 +205,7 @@ TEST_F(LineBreakTest, LineBreakTestFile) {
 
 // ---- Against a reference, on seeded random text ----------------------------------------
 
-// The pair table, as specified (rows 3..28; the others are 0 but row 1 column 2).
+// The pair table of the line steps (rows 3..28; the others are 0 but row 1 column 2).
 constexpr const char *kRows[] = {
     "222102110210011021201221000000000000", "222202020220022022200220000000000000",
     "222002000200000000000000000000000000", "222102110210011021200220000000000000",
