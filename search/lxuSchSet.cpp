@@ -228,7 +228,7 @@ private:
 // with. Where they are dense (folded text above U+0080, where every unit is one)
 // a scan per unit costs more than it skips, so after each scan the walk goes on
 // unit by unit until kDenseRun units in a row are not picked.
-inline constexpr unsigned kDenseRun = 16;
+inline constexpr unsigned kDenseRun = 8;
 
 template <unsigned N>
 [[nodiscard]] const lxuCodeUnit *forwardScan(const Unit *text, std::uint32_t textLen, const CharSet &set,

@@ -123,9 +123,25 @@ std::vector<lxuCodeUnit> bufferOf(const std::u16string &s, std::uint32_t len) {
 }
 
 struct Outcome {
-  long got;
+  long got; // -2 when the two runs disagree
   long expected;
 };
+
+// Each search runs twice: on the heap copies, and on copies that end against an
+// unreadable page at the next of the eight alignments in turn, gaps filled with
+// a unit that is not zero. Both must give the same offset.
+GuardedPage &textPage() {
+  static GuardedPage page;
+  return page;
+}
+GuardedPage &otherPage() {
+  static GuardedPage page;
+  return page;
+}
+std::size_t nextGap() {
+  static std::size_t calls = 0;
+  return calls++ % 8;
+}
 
 Outcome runBoth(lxuContext *ctx, const std::u16string &text, std::uint32_t textLen, const std::u16string &pattern,
                 std::uint32_t patLen, std::uint32_t occurrence, std::uint32_t flags) {
@@ -133,8 +149,13 @@ Outcome runBoth(lxuContext *ctx, const std::u16string &text, std::uint32_t textL
   const std::vector<lxuCodeUnit> p = bufferOf(pattern, patLen);
   const lxuCodeUnit *got = lxuSchPattern(ctx, t.data(), textLen, p.data(), patLen, occurrence, flags);
   const lxuCodeUnit *expected = referenceSearch(ctx, t.data(), textLen, p.data(), patLen, occurrence, flags);
-  return {got == nullptr ? -1 : static_cast<long>(got - t.data()),
-          expected == nullptr ? -1 : static_cast<long>(expected - t.data())};
+  const std::size_t gap = nextGap();
+  const lxuCodeUnit *placedText = textPage().place(t, gap, u'a');
+  const lxuCodeUnit *placedPattern = otherPage().place(p, 7 - gap, u'a');
+  const lxuCodeUnit *placed = lxuSchPattern(ctx, placedText, textLen, placedPattern, patLen, occurrence, flags);
+  const long offset = got == nullptr ? -1 : static_cast<long>(got - t.data());
+  const long placedOffset = placed == nullptr ? -1 : static_cast<long>(placed - placedText);
+  return {offset == placedOffset ? offset : -2, expected == nullptr ? -1 : static_cast<long>(expected - t.data())};
 }
 
 std::string describe(const std::u16string &text, std::uint32_t textLen, const std::u16string &pattern,

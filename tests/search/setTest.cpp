@@ -91,9 +91,25 @@ std::vector<lxuCodeUnit> bufferOf(const std::u16string &s, std::uint32_t len) {
 }
 
 struct Outcome {
-  long got;
+  long got; // -2 when the two runs disagree
   long expected;
 };
+
+// Each search runs twice: on the heap copies, and on copies that end against an
+// unreadable page at the next of the eight alignments in turn, gaps filled with
+// a unit that is not zero. Both must give the same offset.
+GuardedPage &textPage() {
+  static GuardedPage page;
+  return page;
+}
+GuardedPage &otherPage() {
+  static GuardedPage page;
+  return page;
+}
+std::size_t nextGap() {
+  static std::size_t calls = 0;
+  return calls++ % 8;
+}
 
 Outcome runBoth(lxuContext *ctx, const std::u16string &text, std::uint32_t textLen, const std::u16string &set,
                 std::uint32_t setLen, std::uint32_t flags) {
@@ -101,8 +117,13 @@ Outcome runBoth(lxuContext *ctx, const std::u16string &text, std::uint32_t textL
   const std::vector<lxuCodeUnit> s = bufferOf(set, setLen);
   const lxuCodeUnit *got = lxuSchSet(ctx, t.data(), textLen, s.data(), setLen, flags);
   const lxuCodeUnit *expected = referenceSearch(ctx, t.data(), textLen, s.data(), setLen, flags);
-  return {got == nullptr ? -1 : static_cast<long>(got - t.data()),
-          expected == nullptr ? -1 : static_cast<long>(expected - t.data())};
+  const std::size_t gap = nextGap();
+  const lxuCodeUnit *placedText = textPage().place(t, gap, u'a');
+  const lxuCodeUnit *placedSet = otherPage().place(s, 7 - gap, u'a');
+  const lxuCodeUnit *placed = lxuSchSet(ctx, placedText, textLen, placedSet, setLen, flags);
+  const long offset = got == nullptr ? -1 : static_cast<long>(got - t.data());
+  const long placedOffset = placed == nullptr ? -1 : static_cast<long>(placed - placedText);
+  return {offset == placedOffset ? offset : -2, expected == nullptr ? -1 : static_cast<long>(expected - t.data())};
 }
 
 std::string describe(const std::u16string &text, std::uint32_t textLen, const std::u16string &set,
