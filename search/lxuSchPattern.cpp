@@ -36,7 +36,8 @@ private:
   return scan::firstDifference(window + 1, pattern + 1, m - 1) == m - 1;
 }
 
-// One unit: the scan finds each candidate start.
+// Without a vector path (or for a one-unit pattern) the scan finds each start
+// holding the pattern's first unit.
 [[nodiscard]] const lxuCodeUnit *forwardByFirstUnit(const Unit *text, std::uint32_t textLen, const Unit *pattern,
                                                     std::size_t m, Countdown occurrence) noexcept {
   const std::size_t starts = std::size_t{textLen} - m + 1;
@@ -50,7 +51,8 @@ private:
 }
 
 // n is the text's length; pattern holds m (1..n) non-zero units. The scan finds
-// the pattern's last unit, ends[s] closing the window that starts at text[s].
+// the pattern's last unit, ends[s] closing the window that starts at text[s],
+// and the units before it are compared.
 [[nodiscard]] const lxuCodeUnit *backwardByLastUnit(const Unit *text, std::size_t n, const Unit *pattern,
                                                     std::size_t m, Countdown occurrence) noexcept {
   const Unit *ends = text + m - 1;
@@ -204,11 +206,11 @@ inline constexpr Unit kFoldBound = 0x80;
   return isHighSurrogate(pc) || (isLowSurrogate(pc) && (m < 2 || !isHighSurrogate(pattern[m - 2])));
 }
 
-// The units a folded comparison can accept against the pattern unit pc, taken
-// alone: pc itself when it is compared exactly (a surrogate outside a pair, or
-// any surrogate the direction never pairs from: exact), otherwise the units
-// whose lower-case mapping can equal pc's, by the bound above. A bound of 0xFFFF
-// also admits U+FFFF, which the comparison then turns down.
+// The text units a folded comparison can accept against the end unit pc of the
+// pattern: pc itself when pc is compared exactly (above), otherwise the units
+// whose lower-case mapping can equal pc's, by the bound above, which also takes
+// in every surrogate (a pair's half compared within the pair). The bound 0xFFFF
+// of an exact test also admits U+FFFF, which the comparison then turns down.
 [[nodiscard]] scan::EitherUnitOrAbove candidatesFor(const CaseData &data, Unit pc, bool exact) noexcept {
   if (exact) return {pc, pc, 0xFFFF};
   const std::uint32_t lower = lowerCaseOf(data, pc);
