@@ -4,14 +4,18 @@
 // from surrogate arithmetic, and lines from the steps of search/lxuLineBreak.cpp.
 //
 // The automata. Each kind has a backward and a forward table: one row per state
-// (state 0 stops and has no row, state 1 starts), one column per class, a cell
-// holding the next state in bits 0..6 and in bit 7 a mark that makes the
-// character just read the boundary candidate. Forward, the mark left when state 0
-// is reached is the first character of the next element; backward, it is the
-// first character of the element that ends at the start position. Forward and
-// backward tables encode the same boundaries: a pair of characters is joined or
-// split by the same rule whichever way it is read. The table notes below list
-// every cell that differs from the tables this library was designed with, and why.
+// (state 0 stops and has no row, state 1 starts), one column per class. A forward
+// cell holds the next state in bits 0..6 and in bit 7 a mark that makes the
+// character just read the boundary candidate; a backward cell holds the next
+// state in bits 0..4 and in bits 5..7 an action on the step's candidates, of
+// which bit 7 alone is that same mark (see previousElement). Forward, the mark
+// left when state 0 is reached is the first character of the next element;
+// backward, it is the first character of the element that ends at the start
+// position. Forward and backward tables encode the same boundaries: a pair of
+// characters is joined or split by the same rule whichever way it is read, and
+// backward sentence search finds exactly the boundaries forward search finds. The
+// notes beside each table list every cell, class or row that differs from the
+// tables this library was designed with, and why.
 #include <cstddef>
 #include <cstdint>
 
@@ -107,8 +111,35 @@ struct Character {
 // the viramas of every script, and a list goes stale. The jamo classes come from
 // the NLS core's segment classes, which cover the jamo added after the original
 // Hangul Jamo block (Jamo Extended-A and -B, U+11A3..U+11A7, U+11FA..U+11FF).
-// Spacing marks (Mc) stay "other": they are starters, as in the text elements of
-// lxuCntChar, which counts a starter and the non-starters after it.
+// Spacing marks (Mc) stay "other", except those of a combining class other than
+// 0 (the Hangul tone marks U+302E and U+302F, U+16FF0 and U+16FF1, the musical
+// stems and flags U+1D165..U+1D172), which are marks: canonical reordering moves
+// them past the nonspacing marks before them, so as "other" they gave "a U+0301
+// U+1D165" another grapheme boundary than its reordered form "a U+1D165 U+0301".
+//
+// Grapheme clusters and the text elements of lxuCntChar (a starter, that is a
+// character of combining class 0, with the non-starters after it, and a
+// conjoining jamo starter with the jamo run after it) are different units, and
+// they differ in these places, each of which stays:
+//   - A nonspacing or enclosing mark of combining class 0 (U+034F, U+0E31,
+//     U+20DD and about 1100 more) joins the grapheme but starts a new element.
+//     Graphemes follow what is drawn as one unit, and such a mark is drawn on
+//     the character before it, so a cursor must not stop between them. Elements
+//     follow the combining class alone, the property canonical reordering uses,
+//     as the counting and editing contracts state; no reordering moves a
+//     character across a class-0 mark, so an element boundary there is safe.
+//   - A consonant after a virama joins the grapheme (the conjunct is written as
+//     one cluster) but is an element of its own: it is a starter and a letter
+//     that a count of elements sees.
+//   - CR LF is one grapheme, one line end for the cursor, but two elements, LF
+//     being a starter like any control.
+//   - A non-starter after a control, CR or line end starts a grapheme of its
+//     own, since a control is never drawn with a mark, but belongs to the
+//     element of that control, since elements attach every non-starter to the
+//     starter before it.
+// Making either unit follow the other would change a contract callers rely on:
+// the cursor would stop inside a drawn cluster, or counts of elements would
+// depend on display categories instead of combining classes.
 constexpr std::uint8_t kGraphemeByCategory[32] = {8, 4, 8, 4, 8, 8, 8, 8, 8, 8, 2, 2, 8, 8, 8, 8,
                                                   8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 0, 0};
 
@@ -119,7 +150,11 @@ constexpr std::uint8_t kGraphemeByCategory[32] = {8, 4, 8, 4, 8, 8, 8, 8, 8, 8, 
   default: break;
   }
   const std::uint32_t category = categoryCode(object, key);
-  if ((category == 1 || category == 2) && combiningClassOf(object, key) == 9) return 3;
+  if (category == 1 || category == 2) {
+    const std::uint32_t combining = combiningClassOf(object, key);
+    if (combining == 9) return 3;
+    if (category == 2 && combining != 0) return 4;
+  }
   switch (jamoSegment(key)) {
   case NLS_SEGMENT_LEADING_JAMO: return 5;
   case NLS_SEGMENT_VOWEL_JAMO: return 6;
@@ -301,15 +336,24 @@ constexpr std::uint8_t kWordBackward[12][17] = {
 // Classes: 0 other, 1 space, 2 terminator, 3 full stop, 4 open, 5 close,
 // 6 ideographic, 7 paragraph, 8 lower, 9 upper, 10 number, 11 quote, 12 mark.
 // Ideographic takes kana and ideographs from the NLS core's segment classes (and
-// the sound marks U+3099..U+309C by code point). Category table: Mc (2) is a
-// mark (was other), as for words.
-constexpr std::uint8_t kSentenceByCategory[32] = {0, 12, 12, 12, 10, 10, 10, 1, 1, 1, 0, 0, 0, 0, 9, 8,
-                                                  0, 0,  0,  0,  0,  4,  5,  0, 0, 0, 0, 0, 0, 0, 0, 0};
+// the sound marks U+3099..U+309C by code point). Changes to the classes as
+// designed, and why:
+//   - Mc (2) is a mark (was other), as for words.
+//   - Cf (11) is a mark (was other): a soft hyphen or word joiner after "!" began
+//     a sentence of its own. U+FEFF stays other by code point, as U+00A0 does:
+//     both are no-break characters, so "Mr.<U+00A0>Smith" holds together.
+//   - Pi (28) is open and Pf (29) close (both were other): the closing quotation
+//     mark of "Go?" with U+201C and U+201D began a new sentence instead of ending
+//     this one, and after ". (" an opening quotation mark broke off the bracket.
+//   - U+0085 is a space (was other, as a control), like U+000A and U+2028: after
+//     "!" it began a sentence where a line feed did not.
+constexpr std::uint8_t kSentenceByCategory[32] = {0, 12, 12, 12, 10, 10, 10, 1, 1, 1, 0, 12, 0, 0, 9, 8,
+                                                  0, 0,  0,  0,  0,  4,  5,  0, 0, 0, 0, 0, 4, 5, 0, 0};
 
 [[nodiscard]] std::uint8_t sentenceClass(const unsigned char *object, std::uint32_t key) noexcept {
   switch (key) {
   case 0x00A0: case 0xFEFF: return 0;
-  case 0x0009: case 0x000A: case 0x000D: case 0x2028: return 1;
+  case 0x0009: case 0x000A: case 0x000D: case 0x0085: case 0x2028: return 1;
   case 0x000C: case 0x0021: case 0x003F: case 0x3002: case 0xFF01: case 0xFF1F: return 2;
   case 0x002E: case 0xFF0E: return 3;
   case 0x2029: return 7;
@@ -325,21 +369,75 @@ constexpr std::uint8_t kSentenceByCategory[32] = {0, 12, 12, 12, 10, 10, 10, 1, 
   return byCategory(kSentenceByCategory, category);
 }
 
-// Sentence backward, states 1..6, classes 0..12. Change, and why:
-//   2, column 3 (full stop): 00 -> 85. A full stop directly before the
-//     character that started the state (a close, a capital, other) does not end
-//     a sentence forward ("U.S.A.", ".)"), so it joins backward as well.
-constexpr std::uint8_t kSentenceBackward[6][13] = {
-    {0x82, 0x81, 0x84, 0x85, 0x82, 0x82, 0x82, 0x84, 0x83, 0x82, 0x86, 0x82, 0x81}, // 1
-    {0x82, 0x02, 0x00, 0x85, 0x82, 0x82, 0x82, 0x00, 0x83, 0x82, 0x82, 0x82, 0x82}, // 2
-    {0x82, 0x03, 0x00, 0x83, 0x83, 0x82, 0x82, 0x00, 0x83, 0x82, 0x82, 0x83, 0x83}, // 3
-    {0x82, 0x01, 0x00, 0x84, 0x82, 0x82, 0x82, 0x00, 0x83, 0x82, 0x82, 0x82, 0x84}, // 4
-    {0x82, 0x02, 0x00, 0x85, 0x82, 0x82, 0x82, 0x00, 0x83, 0x82, 0x86, 0x82, 0x85}, // 5
-    {0x82, 0x02, 0x00, 0x86, 0x82, 0x82, 0x82, 0x00, 0x83, 0x82, 0x86, 0x82, 0x86}, // 6
+// Sentence backward, states 1..27, classes 0..12, in the register format of the
+// backward step (see previousElement). The table as designed (6 states, one
+// mark) gave other boundaries backward than forward on 86 break-test lines and
+// on 680 of the seeded random texts, and no repair of its cells could mend that:
+// whether a unit starts a sentence depends on text left of it that may be of any
+// length ("!", then closes and spaces, then a capital), and a mark can only be set
+// on the unit being read, so the step had to commit to a candidate before it
+// could know. Its 6 rows are replaced whole by these 27, which find exactly the
+// boundaries of the forward table below.
+//
+// How the rows are built. Forward, the state before a unit depends only on the
+// text left of it: 4 right after a paragraph separator; 2 after a terminator and
+// 5 after a full stop, each followed by closes, quotes and marks; 3 and 6 the
+// same followed by spaces (and marks); 7 after state 6 and opening brackets;
+// 1 otherwise. A backward state records, for each of the seven forward states
+// the text further left may leave, what the units read so far then give: no
+// boundary among them, the boundary at a unit held in a register, or (forward
+// state 7) the boundary at the first bracket of a run that began further left.
+// Reading one more unit maps that record through one forward transition; when
+// every forward state gives the same unit the step stops with it, otherwise it
+// goes on. A capital read after spaces, for instance, starts a sentence only if
+// closes and quotes left of the spaces lead back to a terminator or full stop;
+// until the step has read that far the capital waits as a candidate, and a
+// space found right after a paragraph separator on the way is one too. At most
+// three candidates are open at once: `mark`, `pending` and the unit read last.
+// The 27 states are all the records, with the register that holds each
+// candidate, reachable from the start (row 1), numbered in the order a
+// breadth-first walk over the classes first meets them. The forward table is
+// unchanged by this.
+//
+// The table was checked against the forward table on every string of up to five
+// classes and on random strings of up to 24: the backward steps from the end of a
+// string give exactly the forward boundaries and its start.
+// tests/search/boundaryTest.cpp repeats the exhaustive check on characters.
+constexpr std::uint8_t kSentenceBackward[27][13] = {
+    {0x42, 0x43, 0x44, 0x44, 0x45, 0x46, 0x47, 0x43, 0x45, 0x42, 0x48, 0x44, 0x49}, // 1
+    {0x42, 0x2A, 0xA0, 0x44, 0x42, 0x2B, 0x47, 0xA0, 0x45, 0x42, 0x48, 0x2C, 0x2D}, // 2
+    {0x42, 0x43, 0x44, 0x44, 0x42, 0x46, 0x47, 0xA0, 0x45, 0x42, 0x48, 0x44, 0x43}, // 3
+    {0x42, 0x2A, 0x44, 0x44, 0x42, 0x46, 0x47, 0xA0, 0x45, 0x42, 0x48, 0x44, 0x2E}, // 4
+    {0x42, 0x2F, 0xA0, 0x44, 0x45, 0x2B, 0x47, 0xA0, 0x45, 0x42, 0x48, 0x2C, 0x30}, // 5
+    {0x42, 0x2F, 0x44, 0x44, 0x42, 0x46, 0x47, 0xA0, 0x45, 0x42, 0x48, 0x44, 0x31}, // 6
+    {0x42, 0x2A, 0xA0, 0xA0, 0x42, 0x32, 0x47, 0xA0, 0x45, 0x42, 0x48, 0x33, 0x2A}, // 7
+    {0x42, 0x2F, 0xA0, 0x44, 0x42, 0x2B, 0x47, 0xA0, 0x45, 0x42, 0x48, 0x2C, 0x2F}, // 8
+    {0x42, 0x43, 0x44, 0x44, 0x45, 0x46, 0x47, 0xA0, 0x45, 0x42, 0x48, 0x44, 0x49}, // 9
+    {0x42, 0x0A, 0x60, 0x60, 0x42, 0x12, 0x47, 0xA0, 0x45, 0x42, 0x48, 0x13, 0x0A}, // 10
+    {0x42, 0x2F, 0x60, 0x44, 0x42, 0x0B, 0x47, 0xA0, 0x45, 0x42, 0x48, 0x0C, 0x74}, // 11
+    {0x42, 0x2A, 0x60, 0x44, 0x42, 0x0B, 0x47, 0xA0, 0x45, 0x42, 0x48, 0x0C, 0x75}, // 12
+    {0x42, 0x0A, 0x60, 0x44, 0x42, 0x0B, 0x47, 0xA0, 0x45, 0x42, 0x48, 0x0C, 0x0D}, // 13
+    {0x42, 0x0A, 0x44, 0x44, 0x42, 0x46, 0x47, 0xA0, 0x45, 0x42, 0x48, 0x44, 0x0E}, // 14
+    {0x42, 0x0F, 0x60, 0x44, 0x42, 0x0B, 0x47, 0xA0, 0x45, 0x42, 0x48, 0x0C, 0x0F}, // 15
+    {0x42, 0x0F, 0x60, 0x44, 0x45, 0x0B, 0x47, 0xA0, 0x45, 0x42, 0x48, 0x0C, 0x10}, // 16
+    {0x42, 0x0F, 0x44, 0x44, 0x42, 0x46, 0x47, 0xA0, 0x45, 0x42, 0x48, 0x44, 0x11}, // 17
+    {0x42, 0x2F, 0x60, 0x60, 0x42, 0x12, 0x47, 0xA0, 0x45, 0x42, 0x48, 0x13, 0x76}, // 18
+    {0x42, 0x2A, 0x60, 0x60, 0x42, 0x12, 0x47, 0xA0, 0x45, 0x42, 0x48, 0x13, 0x77}, // 19
+    {0x42, 0x0F, 0x00, 0x44, 0x42, 0x58, 0x47, 0xA0, 0x45, 0x42, 0x48, 0x59, 0x14}, // 20
+    {0x42, 0x0A, 0x00, 0x44, 0x42, 0x58, 0x47, 0xA0, 0x45, 0x42, 0x48, 0x59, 0x15}, // 21
+    {0x42, 0x0F, 0x00, 0x00, 0x42, 0x5A, 0x47, 0xA0, 0x45, 0x42, 0x48, 0x5B, 0x16}, // 22
+    {0x42, 0x0A, 0x00, 0x00, 0x42, 0x5A, 0x47, 0xA0, 0x45, 0x42, 0x48, 0x5B, 0x17}, // 23
+    {0x42, 0x2F, 0x00, 0x44, 0x42, 0x58, 0x47, 0xA0, 0x45, 0x42, 0x48, 0x59, 0x34}, // 24
+    {0x42, 0x2A, 0x00, 0x44, 0x42, 0x58, 0x47, 0xA0, 0x45, 0x42, 0x48, 0x59, 0x35}, // 25
+    {0x42, 0x2F, 0x00, 0x00, 0x42, 0x5A, 0x47, 0xA0, 0x45, 0x42, 0x48, 0x5B, 0x36}, // 26
+    {0x42, 0x2A, 0x00, 0x00, 0x42, 0x5A, 0x47, 0xA0, 0x45, 0x42, 0x48, 0x5B, 0x37}, // 27
 };
-// Per state: whether units read but not yet marked join the element when the
-// step runs off the start of the text (none do: the table has no pending state).
-constexpr std::uint8_t kSentenceBackwardAtStart[6] = {0, 0, 0, 0, 0, 0};
+// At the start of the text the forward state is 1, and no backward state records
+// a boundary for forward state 1, so every state marks the start (the unit read
+// last, at position 0). The table as designed held 0 for every state.
+constexpr std::uint8_t kSentenceBackwardAtStart[27] = {
+    0xA0, 0xA0, 0xA0, 0xA0, 0xA0, 0xA0, 0xA0, 0xA0, 0xA0, 0xA0, 0xA0, 0xA0, 0xA0, 0xA0,
+    0xA0, 0xA0, 0xA0, 0xA0, 0xA0, 0xA0, 0xA0, 0xA0, 0xA0, 0xA0, 0xA0, 0xA0, 0xA0};
 
 // Sentence forward, states 1..7, classes 0..12. Change, and why:
 //   7 (full stop, spaces, opening brackets): other columns 80 -> 00 but lower
@@ -358,8 +456,9 @@ constexpr std::uint8_t kSentenceForward[7][13] = {
 // ---- The steps ----------------------------------------------------------------
 
 // An automaton: its cells, row r - 1 for state r, `classes` columns. atStart,
-// when not null, gives per state the cell read when a backward step runs off the
-// start of the text (bit 7: the start joins the element).
+// when not null, gives per state the action (bits 5..7 of a backward cell) taken
+// when a backward step runs off the start of the text, the unit read last then
+// being the first unit of the text.
 struct Automaton {
   const std::uint8_t *cells;
   std::uint32_t classes;
@@ -388,23 +487,66 @@ struct KindTables {
   }
 }
 
-// The backward step: `last` is the index of the last unit before the boundary
-// searched from (so last >= 0); returns the index of the first unit of the
-// element that ends there, or -1.
+// Backward cells: bits 0..4 the next state, bits 5..7 an action on the step's
+// registers `mark` (the result), `pending` (a candidate held back) and `last`
+// (the first unit of the character read one step earlier). The actions, all
+// reading the registers as they were before the cell:
+//   0 none                          3 mark = pending, pending = last
+//   1 pending = last                4 mark = this character (the mark bit 0x80)
+//   2 pending = mark                5 mark = last
+// Then `last` becomes this character. The grapheme and word tables use only
+// actions 0 and 4 and states below 32, so their cells read as they were designed:
+// bit 7 the mark, the rest the state.
+enum class BackAction : std::uint8_t { None, PendingLast, PendingMark, MarkPending, MarkThis, MarkLast };
+
+// Whether every cell of a backward table holds an action of BackAction and a
+// state with a row; the grapheme and word tables must hold actions 0 and 4 only.
+template <std::size_t Rows, std::size_t Columns>
+[[nodiscard]] constexpr bool backwardCellsValid(const std::uint8_t (&cells)[Rows][Columns], bool markOnly) noexcept {
+  for (const auto &row : cells)
+    for (const std::uint8_t cell : row) {
+      const std::uint8_t action = static_cast<std::uint8_t>(cell >> 5);
+      if ((cell & 0x1F) > Rows || action > 5 || (markOnly && action != 0 && action != 4)) return false;
+    }
+  return true;
+}
+static_assert(backwardCellsValid(kGraphemeBackward, true));
+static_assert(backwardCellsValid(kWordBackward, true));
+static_assert(backwardCellsValid(kSentenceBackward, false));
+
+// Applies one action; `here` is the first unit of the character just read.
+void applyBackAction(std::uint8_t action, std::ptrdiff_t here, std::ptrdiff_t &mark, std::ptrdiff_t &pending,
+                     std::ptrdiff_t last) noexcept {
+  switch (static_cast<BackAction>(action)) {
+  case BackAction::None: break;
+  case BackAction::PendingLast: pending = last; break;
+  case BackAction::PendingMark: pending = mark; break;
+  case BackAction::MarkPending: mark = pending; pending = last; break;
+  case BackAction::MarkThis: mark = here; break;
+  case BackAction::MarkLast: mark = last; break;
+  default: LXU_ASSERT(false); break;
+  }
+}
+
+// The backward step: `lastUnit` is the index of the last unit before the boundary
+// searched from (so lastUnit >= 0); returns the index of the first unit of the
+// element that ends there, or -1. One class and one cell per character.
 [[nodiscard]] std::ptrdiff_t previousElement(const unsigned char *object, const KindTables &t, const lxuCodeUnit *text,
-                                             std::ptrdiff_t last) noexcept {
+                                             std::ptrdiff_t lastUnit) noexcept {
   std::uint32_t state = 1;
-  std::ptrdiff_t mark = -1;
-  std::ptrdiff_t i = last;
+  std::ptrdiff_t mark = -1, pending = -1, last = -1;
+  std::ptrdiff_t i = lastUnit;
   while (state != 0 && i >= 0) {
     const Character c = characterEndingAt(text, static_cast<std::size_t>(i));
     const std::ptrdiff_t first = i + 1 - static_cast<std::ptrdiff_t>(c.units);
     const std::uint8_t cell = t.backward.cell(state, t.classOf(object, c.key));
-    if ((cell & 0x80) != 0) mark = first;
-    state = cell & 0x7F;
+    applyBackAction(static_cast<std::uint8_t>(cell >> 5), first, mark, pending, last);
+    last = first;
+    state = cell & 0x1F;
     i = first - 1;
   }
-  if (state != 0 && t.backward.atStart != nullptr && (t.backward.atStart[state - 1] & 0x80) != 0) mark = 0;
+  if (state != 0 && t.backward.atStart != nullptr)
+    applyBackAction(static_cast<std::uint8_t>(t.backward.atStart[state - 1] >> 5), 0, mark, pending, last);
   return mark;
 }
 

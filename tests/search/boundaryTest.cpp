@@ -125,6 +125,25 @@ TEST_F(BoundaryTest, EdgeCases) {
       {"sentence Hi. (1", ascii("Hi. (1"), kZ, 1, kS, 4},
       // Repaired: backward, a full stop does not end "U.S.A" inside.
       {"sentence backward U.S.A", ascii("U.S.A"), 5, 1, kS | kBack, 0},
+      // Repaired classes: a closing quotation mark (Pf) ends the sentence it closes;
+      // a soft hyphen (Cf) is a mark and U+0085 a space, so neither starts a
+      // sentence after "!"; an opening quotation mark (Pi) after a bracket is open.
+      {"sentence quoted Go? He", units({0x201C, 'G', 'o', '?', 0x201D, ' ', 'H', 'e'}), kZ, 1, kS, 6},
+      {"sentence Hi! soft hyphen next", units({'H', 'i', '!', 0xAD, ' ', 'n', 'e', 'x', 't'}), kZ, 1, kS, 5},
+      {"sentence Hi! U+0085 next", units({'H', 'i', '!', 0x85, 'n', 'e', 'x', 't'}), kZ, 1, kS, 4},
+      {"sentence Hi. (quote the", units({'H', 'i', '.', ' ', '(', 0x201C, 't', 'h', 'e'}), kZ, 1, kS, -1},
+      // Backward, boundaries that depend on text of any length before them: the
+      // terminator behind closes and spaces, the bracket behind ". ", the space
+      // after a paragraph separator. Repaired: "Hi!)) B" gave 3, "Hi. (1" 0 and
+      // the paragraph case 3 (forward gives 6, 4 and 2); the other rows hold the
+      // texts in which the same left contexts make no boundary.
+      {"sentence backward Hi!)) B 1", ascii("Hi!)) B"), 7, 1, kS | kBack, 6},
+      {"sentence backward Hi!)) B 2", ascii("Hi!)) B"), 7, 2, kS | kBack, 0},
+      {"sentence backward Hi)) B", ascii("Hi)) B"), 6, 1, kS | kBack, 0},
+      {"sentence backward Hi. (1", ascii("Hi. (1"), 6, 1, kS | kBack, 4},
+      {"sentence backward Hi. (x", ascii("Hi. (x"), 6, 1, kS | kBack, 0},
+      {"sentence backward e.g. the", ascii("e.g. the"), 8, 1, kS | kBack, 0},
+      {"sentence backward paragraph space B", units({'a', 0x2029, ' ', 'B'}), 4, 1, kS | kBack, 2},
       // Graphemes.
       {"grapheme CR LF forward", units({'\r', '\n', 'a'}), kZ, 1, kG, 2},
       {"grapheme CR LF backward", units({'a', '\r', '\n'}), 3, 1, kG | kBack, 1},
@@ -138,6 +157,13 @@ TEST_F(BoundaryTest, EdgeCases) {
       {"grapheme backward a' b' 1", units({'a', 0x301, 'b', 0x301}), 4, 1, kG | kBack, 2},
       {"grapheme backward a' b' 2", units({'a', 0x301, 'b', 0x301}), 4, 2, kG | kBack, 0},
       {"grapheme forward a' b'", units({'a', 0x301, 'b', 0x301}), kZ, 1, kG, 2},
+      // Repaired: a spacing mark of combining class other than 0 is a mark, so
+      // "a U+0301 U+1D165" and its reordered form "a U+1D165 U+0301" are both one
+      // cluster (as "other", U+1D165 split from the cluster before it).
+      {"grapheme tone mark joins forward", units({'a', 0x302E, 'x'}), kZ, 1, kG, 2},
+      {"grapheme tone mark joins backward", units({'a', 0x302E}), 2, 1, kG | kBack, 0},
+      {"grapheme a U+0301 U+1D165", units({'a', 0x301, 0x1D165, 'x'}), kZ, 1, kG, 4},
+      {"grapheme a U+1D165 U+0301", units({'a', 0x1D165, 0x301, 'x'}), kZ, 1, kG, 4},
       // Jamo added after the original block, through the NLS core's classes.
       {"grapheme extended jamo", units({0xA960, 0xD7B0, 'x'}), kZ, 1, kG, 2},
       // Priority of the kind flags: grapheme over word over sentence over line.
@@ -237,11 +263,13 @@ struct FileFigures {
 
 TEST_F(BoundaryTest, BreakTestFiles) {
   // The figures after the repairs; the tables as designed agreed on grapheme
-  // about 405/602, word 527/1823, sentence 381/502 lines forward.
+  // about 405/602, word 527/1823, sentence 381/502 lines forward. Sentences: 394
+  // both ways after the class repairs and the rebuilt backward table (before
+  // them 381 forward, 388 backward, and the directions disagreed).
   const FileFigures files[] = {
       {"GraphemeBreakTest.txt", kG, 602, 469, 469},
       {"WordBreakTest.txt", kW, 1823, 839, 839},
-      {"SentenceBreakTest.txt", kS, 502, 381, 388},
+      {"SentenceBreakTest.txt", kS, 502, 394, 394},
   };
   for (const FileFigures &f : files) {
     const Figures got = agreement(ctx, readBreakTest(f.file), f.kind);
@@ -251,10 +279,6 @@ TEST_F(BoundaryTest, BreakTestFiles) {
     EXPECT_EQ(got.backward, f.backward) << f.file;
   }
 }
-
-// Texts on which sentence boundaries found forward and backward still differ.
-constexpr std::size_t kSentenceFileDisagreements = 86;
-constexpr std::size_t kSentenceRandomDisagreements = 680;
 
 // ---- Properties --------------------------------------------------------------------
 
@@ -318,21 +342,48 @@ TEST_F(BoundaryTest, DirectionsAgreeOnBreakTestLines) {
       checkProperties(ctx, b.text, 0, codePoints);
     }
     EXPECT_TRUE(codePoints.none());
-    // Open: the sentence tables still disagree between directions on some lines.
-    if (kind == kS) EXPECT_EQ(bad.count(), kSentenceFileDisagreements);
-    else EXPECT_TRUE(bad.none());
+    // Sentences disagreed on 86 lines before the backward table was rebuilt.
+    EXPECT_TRUE(bad.none()) << file;
   }
+}
+
+// Every string of one to five characters drawn from one representative of each
+// sentence class (other, space, terminator, full stop, open, close, ideographic,
+// paragraph, lower, upper, number, quote, mark): the classes are all the
+// sentence tables see, so this covers every path through both tables up to that
+// length, candidates held back over long left contexts included.
+TEST_F(BoundaryTest, SentenceDirectionsAgreeOnEveryShortClassString) {
+  const std::uint32_t representative[] = {0x05D0, ' ', '!', '.', '(', ')', 0x4E00, 0x2029, 'a', 'A', '1', '"', 0x0301};
+  constexpr std::size_t kClasses = std::size(representative);
+  lxutest::Mismatches bad("class strings");
+  std::size_t strings = 0;
+  for (std::size_t length = 1; length <= 5; ++length) {
+    std::vector<std::size_t> digit(length, 0);
+    for (;;) {
+      Units text;
+      for (std::size_t d : digit) appendCodePoint(text, representative[d]);
+      checkProperties(ctx, text, kS, bad);
+      ++strings;
+      std::size_t k = 0;
+      while (k < length && ++digit[k] == kClasses) digit[k++] = 0;
+      if (k == length) break;
+    }
+  }
+  EXPECT_EQ(strings, 402233u);
+  EXPECT_TRUE(bad.none());
 }
 
 // Seeded random text over a pool that reaches every class of every kind: all
 // planes, marks and viramas, CR and LF, jamo of all three kinds, syllables, kana,
-// ideographs, punctuation, digits, spaces and lone surrogates of both halves.
+// ideographs, punctuation, digits, spaces and lone surrogates of both halves;
+// format characters, quotation marks and spacing marks of non-zero class.
 TEST_F(BoundaryTest, DirectionsAgreeOnRandomText) {
   const std::uint32_t pool[] = {'a',    'B',    '1',    ' ',     '\t',    '\r',    '\n',    '.',     ',',    '\'',
                                 '"',    '-',    '$',    '%',     '!',     '?',     '(',     ')',     0x0301, 0x094D,
                                 0x0915, 0x093F, 0x1100, 0x1161,  0x11A8,  0xAC00,  0xAC01,  0x3042,  0x30A2, 0x3099,
                                 0x4E00, 0x3400, 0x2029, 0x2028,  0x00AD,  0x200D,  0x0600,  0x10400, 0x1F600, 0x20000,
-                                0xE0001, 0x10FFFD, 0xD800, 0xDC00, 0x0085, 0x000C, 0x3002, 0xFF0E, 0x0660, 0x00A0};
+                                0xE0001, 0x10FFFD, 0xD800, 0xDC00, 0x0085, 0x000C, 0x3002, 0xFF0E, 0x0660, 0x00A0,
+                                0x2060, 0x201C, 0x201D, 0x302E, 0x1D165};
   std::mt19937 random(20260101);
   std::uniform_int_distribution<std::size_t> pick(0, std::size(pool) - 1), length(1, 12);
   const std::uint32_t kinds[] = {0, kG, kW, kS};
@@ -347,11 +398,8 @@ TEST_F(BoundaryTest, DirectionsAgreeOnRandomText) {
     }
     for (std::size_t k = 0; k < 4; ++k) checkProperties(ctx, text, kinds[k], bad[k]);
   }
-  for (std::size_t k = 0; k < 3; ++k) EXPECT_TRUE(bad[k].none()) << "kind " << kinds[k];
-  // Open: the sentence tables still disagree between directions on some texts
-  // (terminators before spaces and closes read backward); the count is pinned so
-  // that a repair or a regression shows.
-  EXPECT_EQ(bad[3].count(), kSentenceRandomDisagreements);
+  // Sentences disagreed on 680 of these texts before the backward table was rebuilt.
+  for (std::size_t k = 0; k < 4; ++k) EXPECT_TRUE(bad[k].none()) << "kind " << kinds[k];
 }
 
 } // namespace
