@@ -759,8 +759,13 @@ Fine.
 How are you? 
 Hi there. 
 EOF
+# Line ends are spaces to the sentence rules: alone they end no sentence (hard-
+# wrapped prose), and after a full stop they stay with the sentence they end.
 check "segment sentences at CR LF" 0 -e segment --sentence 'One\u000D\u000ATwo' <<'EOF'
-One\u000D\u000A
+One\u000D\u000ATwo
+EOF
+check "segment sentences at a full stop and CR LF" 0 -e segment --sentence 'One.\u000D\u000ATwo' <<'EOF'
+One.\u000D\u000A
 Two
 EOF
 check "segment lines" 0 segment --line 'Hello world' <<'EOF'
