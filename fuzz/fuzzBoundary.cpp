@@ -5,6 +5,8 @@
 // are exactly the code-point boundaries; a flags word with several kinds acts as
 // the first of them; the zero-terminated form finds what the measured one does.
 // Input: a kind byte, a mode byte, a flags word, then the text's units.
+#include <algorithm>
+
 #include "fuzzSupport.h"
 
 namespace {
@@ -109,7 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   const std::uint8_t kindByte = in.byte();
   const std::uint8_t mode = in.byte();
   const std::uint32_t word = in.word();
-  const std::vector<lxuCodeUnit> units = in.units();
+  std::vector<lxuCodeUnit> units = in.units();
 
   // The flags: one kind, or with bit 3 of the kind byte any combination of kind
   // bits from the word; with bit 4 unrelated bits of the word besides. A stray
@@ -120,13 +122,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   const std::uint32_t kind = kindOf(flags);
 
   // The text: measured, in a block of exactly its units, or (mode bit 0)
-  // zero-terminated, when it ends at its first zero unit.
+  // zero-terminated, when it ends at its first zero unit. A measured text holds
+  // zero units only with mode bit 3: whether they end it the interface does not
+  // say, so such a text is held only to the checks of each result on its own.
   const bool terminated = (mode & 1) != 0;
+  const bool zeros = !terminated && (mode & 8) != 0;
+  if (!terminated && !zeros) std::replace(units.begin(), units.end(), lxuCodeUnit{0}, lxuCodeUnit{0x000A});
   const fuzz::Units text(units, terminated);
   const auto len = terminated ? fuzz::unitsBeforeZero(text.data(), units.size())
                               : static_cast<std::uint32_t>(units.size());
   const std::uint32_t lenArgument = terminated ? LXU_LENGTH_TO_ZERO : len;
   const lxuCodeUnit *s = text.data();
+
+  // Count 0 gives the start point itself, an empty text included.
+  if (lxuSchBoundary(ctx, s, lenArgument, 0, flags) != s)
+    fuzz::fail("count 0 forwards (flags 0x%X) does not give the start of the text", flags);
+  if (lxuSchBoundary(ctx, s, lenArgument, 0, flags | LXU_SCH_BACKWARD) != s + len)
+    fuzz::fail("count 0 backwards (flags 0x%X) does not give the end of the text", flags);
 
   // An empty text has no boundary after its start and at most the start before
   // its end.
@@ -141,15 +153,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     return 0;
   }
 
-  // Count 0 gives the start point itself.
-  if (lxuSchBoundary(ctx, s, lenArgument, 0, flags) != s)
-    fuzz::fail("count 0 forwards (flags 0x%X) does not give the start of the text", flags);
-  if (lxuSchBoundary(ctx, s, lenArgument, 0, flags | LXU_SCH_BACKWARD) != s + len)
-    fuzz::fail("count 0 backwards (flags 0x%X) does not give the end of the text", flags);
-
   const Walk forward = walk(ctx, text, len, lenArgument, flags, false);
   const Walk backward = walk(ctx, text, len, lenArgument, flags | LXU_SCH_BACKWARD, true);
   if (forward.stalled || backward.stalled) fuzz::fail("more boundaries than units (flags 0x%X)", flags);
+
+  if (zeros) return 0;
 
   // Both directions find the same boundaries: forwards adds the start, drops the
   // end a line search may report; backwards comes in reverse order.

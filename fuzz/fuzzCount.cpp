@@ -111,7 +111,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (u < previous) fail("fewer than for one less");
     previous = u;
     if (k > total) continue;
-    if (unit == LXU_CNT_CODEPOINT && u != unitsOfCodePoints(terminated.data(), k)) fail("not the units of as many code points");
+    // A lone high surrogate at the end of a count is left out of it, so a count
+    // of units may stop before one (the interface leaves open whether it then
+    // takes it), and counting back over such an end gives one less.
+    const std::uint32_t want = unitsOfCodePoints(terminated.data(), k);
+    if (unit == LXU_CNT_CODEPOINT && u != want && !(u + 1 == want && fuzz::isHigh(s[u])))
+      fail("not the units of as many code points");
+    if ((u > 0 && fuzz::isHigh(s[u - 1])) || (u < z && fuzz::isHigh(s[u]) && !fuzz::isLow(terminated[u + 1]))) continue;
     const std::uint32_t back = lxuCntElementGivenCodepoint(ctx, s, u, unit);
     if ((unit == LXU_CNT_CODEPOINT || unit == LXU_CNT_ELEMENT) && back != k) fail("counting them does not give k back");
     if (unit != LXU_CNT_CODEPOINT && unit != LXU_CNT_ELEMENT && (back > k || back + 1 < k))
@@ -119,16 +125,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   }
 
   // From units to elements and back (mode bit 0, as it is the costliest): the
-  // elements begun in the first n units end at a boundary no earlier than n (or
-  // just before a high surrogate the count left out), after the end of the one
-  // before them.
+  // elements begun in the first n units end at a boundary no earlier than n,
+  // after the end of the one before them. Marks before any starter begin no
+  // element; a prefix that ends on a high surrogate, which its count leaves
+  // out, is not asked.
   if (unit == LXU_CNT_ELEMENT && (mode & 1) != 0) {
     for (std::uint32_t n = 1; n <= z; ++n) {
       const std::uint32_t e = counts[n];
+      if (e == 0 || fuzz::isHigh(s[n - 1])) continue;
       const std::uint32_t end = lxuCntCodepointGivenElement(ctx, terminated.data(), e, LXU_CNT_ELEMENT);
-      const std::uint32_t before = e == 0 ? 0 : lxuCntCodepointGivenElement(ctx, terminated.data(), e - 1, LXU_CNT_ELEMENT);
-      const bool reaches = end >= n || (end + 1 == n && fuzz::isHigh(s[n - 1]));
-      if (!reaches || (e > 0 && before >= n) || lxuCntElementGivenCodepoint(ctx, s, end, LXU_CNT_ELEMENT) != e) {
+      const std::uint32_t before = lxuCntCodepointGivenElement(ctx, terminated.data(), e - 1, LXU_CNT_ELEMENT);
+      if (end < n || before >= n || lxuCntElementGivenCodepoint(ctx, s, end, LXU_CNT_ELEMENT) != e) {
         fuzz::dumpUnits("text", s, size32);
         fuzz::fail("the first %u units hold %u elements, which end at %u (the one before at %u)", n, e, end, before);
       }
