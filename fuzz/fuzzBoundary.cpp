@@ -134,8 +134,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   const std::uint32_t lenArgument = terminated ? LXU_LENGTH_TO_ZERO : len;
   const lxuCodeUnit *s = text.data();
 
-  // Count 0 gives the start point itself, an empty text included.
-  if (lxuSchBoundary(ctx, s, lenArgument, 0, flags) != s)
+  // Count 0 gives the start point itself, an empty text included, but for code
+  // points: forward they have no start where the text is empty or begins with a
+  // zero unit.
+  const bool codePoints = (flags & (LXU_BND_GRAPHEME | LXU_BND_WORD | LXU_BND_SENTENCE | LXU_BND_LINE)) == 0;
+  const bool noStart = codePoints && (len == 0 || s[0] == 0);
+  if (lxuSchBoundary(ctx, s, lenArgument, 0, flags) != (noStart ? nullptr : s))
     fuzz::fail("count 0 forwards (flags 0x%X) does not give the start of the text", flags);
   if (lxuSchBoundary(ctx, s, lenArgument, 0, flags | LXU_SCH_BACKWARD) != s + len)
     fuzz::fail("count 0 backwards (flags 0x%X) does not give the end of the text", flags);

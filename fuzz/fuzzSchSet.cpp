@@ -1,7 +1,7 @@
-// fuzz/fuzzSchSet.cpp: lxuSchSet against a plain walk written from its contract:
-// the first (or last) character of the text that is one of the set's, a pair
-// compared only with pairs and a single unit (a lone surrogate too) only with
-// single units, exactly or by lower-case mapping. Input: a flags byte, a
+// fuzz/fuzzSchSet.cpp: lxuSchSet against a plain walk of its rules: the first
+// (or last) character of the text that is one of the set's, a pair compared only
+// with pairs and a single unit (a lone surrogate too) only with single units,
+// exactly or by lower-case mapping. Input: a flags byte, a
 // set-choice byte and a word, then units: the text's, and with one choice the
 // set's at the end.
 #include <algorithm>
@@ -10,49 +10,40 @@
 
 namespace {
 
-// One character of a string: a pair, or a single unit (a lone surrogate too).
-struct Char {
-  std::uint32_t offset; // of its first unit
-  std::uint32_t value;  // the code point, or the single unit
-  bool pair;
-};
-
-std::vector<Char> charsOf(const lxuCodeUnit *s, std::uint32_t n) {
-  std::vector<Char> out;
-  for (std::uint32_t i = 0; i < n;) {
-    if (i + 1 < n && fuzz::isHigh(s[i]) && fuzz::isLow(s[i + 1])) {
-      out.push_back({i, fuzz::codePoint(s[i], s[i + 1]), true});
-      i += 2;
-    } else {
-      out.push_back({i, s[i], false});
-      i += 1;
-    }
-  }
-  return out;
-}
-
-// The value compared: a lone surrogate is itself under either flag.
-std::uint32_t keyOf(lxuContext *ctx, const Char &c, bool nocase) {
-  if (!nocase || (!c.pair && c.value >= 0xD800 && c.value <= 0xDFFF)) return c.value;
-  return lxu4CnvCase(ctx, c.value, LXU_CASE_LOWER);
-}
-
-// The offset of the first (last) character of the text in the set, -1 for none.
+// The walk of the rules. The set's entries: a pair when a high surrogate has a
+// non-zero low surrogate after it within the set, else a single unit; the set
+// ends at setLen units or its first zero unit. Forward, the text ends at its
+// zero unit too; backward, zero units are ordinary and a pair is a low surrogate
+// with a high one before it. The offset found, or -1.
 long find(lxuContext *ctx, const lxuCodeUnit *text, std::uint32_t textLen, const lxuCodeUnit *set,
           std::uint32_t setLen, bool nocase, bool backward) {
-  const std::vector<Char> t = charsOf(text, textLen);
-  const std::vector<Char> members = charsOf(set, setLen);
-  auto inSet = [&](const Char &c) {
-    const std::uint32_t key = keyOf(ctx, c, nocase);
-    return std::any_of(members.begin(), members.end(),
-                       [&](const Char &m) { return m.pair == c.pair && keyOf(ctx, m, nocase) == key; });
+  if (set == nullptr || setLen == 0) return -1;
+  const auto lower = [ctx](std::uint32_t v) { return lxu4CnvCase(ctx, v, LXU_CASE_LOWER); };
+  // Whether the text character (a pair's code point, or a single unit) is in the set.
+  auto inSet = [&](std::uint32_t value, bool pair) {
+    for (std::uint32_t k = 0; k < setLen && set[k] != 0;) {
+      const bool entryPair = fuzz::isHigh(set[k]) && setLen - k >= 2 && set[k + 1] != 0 && fuzz::isLow(set[k + 1]);
+      const std::uint32_t entry = entryPair ? fuzz::codePoint(set[k], set[k + 1]) : set[k];
+      if (entryPair == pair && (entry == value || (nocase && lower(entry) == lower(value)))) return true;
+      k += entryPair ? 2 : 1;
+    }
+    return false;
   };
-  if (backward) {
-    for (auto it = t.rbegin(); it != t.rend(); ++it)
-      if (inSet(*it)) return it->offset;
-  } else {
-    for (const Char &c : t)
-      if (inSet(c)) return c.offset;
+  if (!backward) {
+    std::uint64_t remaining = textLen;
+    for (std::uint32_t i = 0; remaining > 0 && text[i] != 0;) {
+      const bool pair = fuzz::isHigh(text[i]) && remaining > 1 && text[i + 1] != 0 && fuzz::isLow(text[i + 1]);
+      if (inSet(pair ? fuzz::codePoint(text[i], text[i + 1]) : text[i], pair)) return i;
+      i += pair ? 2 : 1;
+      remaining -= pair ? 2 : 1;
+    }
+    return -1;
+  }
+  const std::int64_t n = textLen == LXU_LENGTH_TO_ZERO ? lxuStrLen(ctx, text) : textLen;
+  for (std::int64_t r = n - 1; r >= 0;) {
+    const bool pair = r > 0 && fuzz::isLow(text[r]) && fuzz::isHigh(text[r - 1]);
+    if (pair ? inSet(fuzz::codePoint(text[r - 1], text[r]), true) : inSet(text[r], false)) return pair ? r - 1 : r;
+    r -= pair ? 2 : 1;
   }
   return -1;
 }
@@ -110,21 +101,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   const auto setLen = setTerminated ? fuzz::unitsBeforeZero(members.data(), set.size())
                                     : static_cast<std::uint32_t>(set.size());
 
-  const lxuCodeUnit *got = lxuSchSet(ctx, text.data(), textTerminated ? LXU_LENGTH_TO_ZERO : textLen,
-                                     members.data(), setTerminated ? LXU_LENGTH_TO_ZERO : setLen, flags);
-  const long at = fuzz::offsetOf(got, text.data());
-  // A measured length counts zero units as any other; a search that ends the
-  // text and the set at their first zero units instead is taken too (the
-  // interface does not say), but one of the two readings must hold throughout.
-  const long want = find(ctx, text.data(), textLen, members.data(), setLen, nocase, backward);
-  const long wantToZero = find(ctx, text.data(), fuzz::unitsBeforeZero(text.data(), textLen), members.data(),
-                               fuzz::unitsBeforeZero(members.data(), setLen), nocase, backward);
-  if (at != want && at != wantToZero) {
+  const std::uint32_t textArg = textTerminated ? LXU_LENGTH_TO_ZERO : textLen;
+  const std::uint32_t setArg = setTerminated ? LXU_LENGTH_TO_ZERO : setLen;
+  const long at = fuzz::offsetOf(lxuSchSet(ctx, text.data(), textArg, members.data(), setArg, flags), text.data());
+  const long want = find(ctx, text.data(), textArg, members.data(), setArg, nocase, backward);
+  if (at != want) {
     fuzz::dumpUnits("text", text.data(), textLen);
     fuzz::dumpUnits("set", members.data(), setLen);
-    fuzz::fail("lxuSchSet(flags 0x%X%s%s) found offset %ld, the plain walk %ld (%ld ending both at a zero unit)",
-               flags, textTerminated ? ", text to zero" : "", setTerminated ? ", set to zero" : "", at, want,
-               wantToZero);
+    fuzz::fail("lxuSchSet(flags 0x%X%s%s) found offset %ld, the walk of its rules %ld", flags,
+               textTerminated ? ", text to zero" : "", setTerminated ? ", set to zero" : "", at, want);
   }
   if (lxuSchSet(ctx, text.data(), textLen, nullptr, setLen, flags) != nullptr) fuzz::fail("a null set gave a match");
   if (lxuSchSet(ctx, text.data(), textLen, members.data(), 0, flags) != nullptr)

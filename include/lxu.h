@@ -325,7 +325,8 @@ LXU_API uint32_t lxuTrimStr(lxuContext *ctx, lxuCodeUnit *str, uint32_t flags) L
 ** or with LXU_SCH_BACKWARD before text + len; len LXU_LENGTH_TO_ZERO ends the
 ** text at its zero unit. Backward, the start of the text counts as a boundary;
 ** forward, the end does not (except, for lines, a zero unit). count 0 gives text
-** (forward) or text + len (backward). No boundary falls inside a surrogate pair,
+** (forward; for code points NULL when the text is empty or begins with a zero
+** unit) or text + len (backward). No boundary falls inside a surrogate pair,
 ** and both directions find the same boundaries. NULL when there are fewer than
 ** count. */
 LXU_API const lxuCodeUnit *lxuSchBoundary(lxuContext *ctx, const lxuCodeUnit *text, uint32_t len, uint32_t count,
@@ -333,19 +334,25 @@ LXU_API const lxuCodeUnit *lxuSchBoundary(lxuContext *ctx, const lxuCodeUnit *te
 
 /* The occurrence-th (from 1) occurrence of pattern (patLen units, or up to its
 ** zero unit with LXU_LENGTH_TO_ZERO) in text (textLen likewise), counted from the
-** start, or from the end with LXU_SCH_BACKWARD; occurrences may overlap. With
-** LXU_SCH_NOCASE characters compare by their lower-case mappings, a pair only
-** with a pair and a lone surrogate only with itself. Returns the first unit of
-** the match, or NULL (null or empty pattern, occurrence 0, too few matches). */
+** start, or from the end with LXU_SCH_BACKWARD; occurrences may overlap. Forward,
+** the text ends at its first zero unit and the pattern at its own; backward,
+** zero units of the text are ordinary and one in the pattern never matches. With
+** LXU_SCH_NOCASE characters compare by their lower-case mappings, a pair folded
+** only against a pair; a surrogate unit that is not taken as part of a pair
+** compares exactly. A pattern given to its zero unit that is empty matches at
+** once (forward at text, backward at text + textLen). Returns the first unit of
+** the match, or NULL (null pattern, patLen 0, occurrence 0, too few matches). */
 LXU_API const lxuCodeUnit *lxuSchPattern(lxuContext *ctx, const lxuCodeUnit *text, uint32_t textLen,
                                          const lxuCodeUnit *pattern, uint32_t patLen, uint32_t occurrence,
                                          uint32_t flags) LXU_NOTHROW;
 
 /* The first (or with LXU_SCH_BACKWARD the last) character of text (textLen
 ** units, or up to its zero unit) that is one of the characters of set (setLen
-** units likewise): pairs compare only with pairs, single units with single
-** units, exactly or with LXU_SCH_NOCASE by lower-case mapping. Returns its first
-** unit, or NULL (null or empty set, nothing found). */
+** units likewise; the set ends at its zero unit): pairs compare only with
+** pairs, single units with single units, exactly or with LXU_SCH_NOCASE by
+** lower-case mapping. Forward, the text ends at its zero unit; backward, its
+** zero units are ordinary. Returns its first unit, or NULL (null or empty set,
+** nothing found). */
 LXU_API const lxuCodeUnit *lxuSchSet(lxuContext *ctx, const lxuCodeUnit *text, uint32_t textLen,
                                      const lxuCodeUnit *set, uint32_t setLen, uint32_t flags) LXU_NOTHROW;
 

@@ -150,7 +150,8 @@ const lxuCodeUnit *previousLine(lxuContext *ctx, const lxuCodeUnit *p, const lxu
 }
 
 const lxuCodeUnit *nextLine(lxuContext *ctx, const lxuCodeUnit *p, std::uint32_t &budget) noexcept {
-  if (*p == 0 || budget == 0) return nullptr;
+  // The budget first: an empty counted text has no unit at p to read.
+  if (budget == 0 || *p == 0) return nullptr;
   // A pair is one character when both units lie within the budget.
   const auto widthAt = [&](const lxuCodeUnit *q) -> std::uint32_t {
     return budget >= 2 && isHighSurrogate(q[0]) && isLowSurrogate(q[1]) ? 2 : 1;

@@ -555,7 +555,8 @@ void applyBackAction(std::uint8_t action, std::ptrdiff_t here, std::ptrdiff_t &m
 // lowers the budget by the distance, or -1.
 [[nodiscard]] std::ptrdiff_t nextElement(const unsigned char *object, const KindTables &t, const lxuCodeUnit *text,
                                          std::size_t from, std::uint32_t &budget) noexcept {
-  if (text[from] == 0) return -1;
+  // The budget first: a counted text has no unit to read at its end.
+  if (budget == 0 || text[from] == 0) return -1;
   std::uint32_t state = 1;
   std::size_t mark = from;
   std::size_t q = from;
@@ -568,7 +569,7 @@ void applyBackAction(std::uint8_t action, std::ptrdiff_t here, std::ptrdiff_t &m
     state = cell & 0x7F;
     if (state == 0) break;
     q += c.units;
-    if (text[q] == 0) break;
+    if (q - from != budget && text[q] == 0) break;
   }
   if (state != 0) return -1;
   LXU_ASSERT(mark > from);

@@ -260,13 +260,14 @@ inline constexpr Unit kFoldBound = 0x80;
     const Unit pc = p[i];
     const Unit tc = t[i];
     const bool pPair = isLowSurrogate(pc) && i > 0 && isHighSurrogate(p[i - 1]);
-    const bool tPair = isLowSurrogate(tc) && t + i > text && isHighSurrogate(t[i - 1]);
+    const Unit *const at = t + i; // the unit before it, by a signed step: i may be 0
+    const bool tPair = isLowSurrogate(tc) && at > text && isHighSurrogate(at[-1]);
     if ((isLowSurrogate(pc) && !pPair) || (isLowSurrogate(tc) && !tPair) || isHighSurrogate(pc) ||
         isHighSurrogate(tc)) {
       if (pc != tc) return false;
       --left;
     } else if (pPair && tPair) {
-      if (lowerCaseOf(data, joinPair(p[i - 1], pc)) != lowerCaseOf(data, joinPair(t[i - 1], tc))) return false;
+      if (lowerCaseOf(data, joinPair(p[i - 1], pc)) != lowerCaseOf(data, joinPair(at[-1], tc))) return false;
       left -= 2;
     } else {
       if (pc != tc && lowerCaseOf(data, pc) != lowerCaseOf(data, tc)) return false;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "support/guardedPage.h"
+#include "support/patternReference.h"
 #include "support/reference.h"
 #include "support/testSupport.h"
 
@@ -19,95 +20,6 @@ class PatternSearch : public ContextTest {};
 constexpr std::uint32_t kToZero = LXU_LENGTH_TO_ZERO;
 constexpr std::uint32_t kNoCase = LXU_SCH_NOCASE;
 constexpr std::uint32_t kBack = LXU_SCH_BACKWARD;
-
-// ---- The reference ---------------------------------------------------------------
-// The search as its rules read: every start (forward) or end (backward) position
-// in turn, the pattern compared afresh at each, one step at a time.
-
-// One comparison step with LXU_SCH_NOCASE, forward: the units compared (1 or 2),
-// 0 for a mismatch. pPair/tPair: pc and tc form pairs with the unit after them.
-std::uint32_t foldedStep(lxuContext *ctx, std::uint32_t pc, std::uint32_t pNext, bool pPair, std::uint32_t tc,
-                         std::uint32_t tNext, bool tPair, bool backward) {
-  const auto lower = [ctx](std::uint32_t v) { return lxu4CnvCase(ctx, v, LXU_CASE_LOWER); };
-  // Backward the roles of the halves swap: a pair ends in a low surrogate.
-  const auto opens = [backward](std::uint32_t u) { return backward ? isLow(u) : isHigh(u); };
-  const auto closes = [backward](std::uint32_t u) { return backward ? isHigh(u) : isLow(u); };
-  if ((opens(pc) && !pPair) || (opens(tc) && !tPair)) return pc == tc ? 1 : 0;
-  if (closes(pc) || closes(tc)) return pc == tc ? 1 : 0;
-  if (pPair && tPair) {
-    const std::uint32_t p = backward ? (pNext << 16 | pc) : (pc << 16 | pNext);
-    const std::uint32_t t = backward ? (tNext << 16 | tc) : (tc << 16 | tNext);
-    return lower(p) == lower(t) ? 2 : 0;
-  }
-  return lower(pc) == lower(tc) ? 1 : 0;
-}
-
-bool referenceForwardMatch(lxuContext *ctx, const lxuCodeUnit *text, std::uint32_t textLen, const lxuCodeUnit *s,
-                           const lxuCodeUnit *pattern, std::uint32_t patLen, bool nocase) {
-  std::uint64_t pi = 0;
-  const lxuCodeUnit *t = s;
-  for (;;) {
-    if (pi >= patLen || pattern[pi] == 0) return true;
-    if (static_cast<std::uint64_t>(t - text) >= textLen || *t == 0) return false;
-    const std::uint32_t pc = pattern[pi];
-    const std::uint32_t tc = *t;
-    std::uint32_t step = pc == tc ? 1 : 0;
-    if (nocase) {
-      const bool pPair = isHigh(pc) && pi + 1 < patLen && isLow(pattern[pi + 1]);
-      const bool tPair = isHigh(tc) && static_cast<std::uint64_t>(t + 1 - text) < textLen && isLow(t[1]);
-      step = foldedStep(ctx, pc, pPair ? pattern[pi + 1] : 0, pPair, tc, tPair ? t[1] : 0, tPair, false);
-    }
-    if (step == 0) return false;
-    pi += step;
-    t += step;
-  }
-}
-
-const lxuCodeUnit *referenceSearch(lxuContext *ctx, const lxuCodeUnit *text, std::uint32_t textLen,
-                                   const lxuCodeUnit *pattern, std::uint32_t patLen, std::uint32_t occurrence,
-                                   std::uint32_t flags) {
-  if (pattern == nullptr || patLen == 0 || occurrence == 0) return nullptr;
-  const bool nocase = (flags & kNoCase) != 0;
-  std::uint32_t found = 0;
-  if ((flags & kBack) == 0) {
-    if (textLen == 0) return nullptr;
-    std::uint64_t remaining = textLen;
-    for (const lxuCodeUnit *s = text;; ++s) {
-      if (*s == 0) return nullptr;
-      if (referenceForwardMatch(ctx, text, textLen, s, pattern, patLen, nocase) && ++found == occurrence) return s;
-      if (--remaining == 0) return nullptr;
-    }
-  }
-  const std::int64_t n = textLen == kToZero ? lxuStrLen(ctx, text) : textLen;
-  const std::int64_t m = patLen == kToZero ? lxuStrLen(ctx, pattern) : patLen;
-  for (std::int64_t e = n - 1; e >= 0; --e) {
-    std::int64_t pi = m - 1;
-    std::int64_t ti = e;
-    bool match = true;
-    while (pi >= 0) {
-      if (ti < 0 || pattern[pi] == 0) {
-        match = false;
-        break;
-      }
-      const std::uint32_t pc = pattern[pi];
-      const std::uint32_t tc = text[ti];
-      std::uint32_t step = pc == tc ? 1 : 0;
-      if (nocase) {
-        const bool pPair = isLow(pc) && pi > 0 && isHigh(pattern[pi - 1]);
-        const bool tPair = isLow(tc) && ti > 0 && isHigh(text[ti - 1]);
-        step = foldedStep(ctx, pc, pPair ? pattern[pi - 1] : 0, pPair, tc, tPair ? text[ti - 1] : 0, tPair, true);
-      }
-      if (step == 0) {
-        match = false;
-        break;
-      }
-      pi -= step;
-      ti -= step;
-    }
-    if (match && ++found == occurrence) return text + ti + 1;
-  }
-  return nullptr;
-}
 
 // ---- Running both ---------------------------------------------------------------
 
@@ -148,7 +60,7 @@ Outcome runBoth(lxuContext *ctx, const std::u16string &text, std::uint32_t textL
   const std::vector<lxuCodeUnit> t = bufferOf(text, textLen);
   const std::vector<lxuCodeUnit> p = bufferOf(pattern, patLen);
   const lxuCodeUnit *got = lxuSchPattern(ctx, t.data(), textLen, p.data(), patLen, occurrence, flags);
-  const lxuCodeUnit *expected = referenceSearch(ctx, t.data(), textLen, p.data(), patLen, occurrence, flags);
+  const lxuCodeUnit *expected = patternref::referenceSearch(ctx, t.data(), textLen, p.data(), patLen, occurrence, flags);
   const std::size_t gap = nextGap();
   const lxuCodeUnit *placedText = textPage().place(t, gap, u'a');
   const lxuCodeUnit *placedPattern = otherPage().place(p, 7 - gap, u'a');
@@ -365,7 +277,7 @@ TEST_F(PatternSearch, AgainstAnUnreadablePageMatchesTheReference) {
           for (std::uint32_t flags : {0u, kNoCase, kBack, kNoCase | kBack}) {
             for (std::uint32_t occurrence : {1u, 2u, 3u}) {
               const lxuCodeUnit *got = lxuSchPattern(ctx, t, textLen, p, patLen, occurrence, flags);
-              const lxuCodeUnit *expected = referenceSearch(ctx, t, textLen, p, patLen, occurrence, flags);
+              const lxuCodeUnit *expected = patternref::referenceSearch(ctx, t, textLen, p, patLen, occurrence, flags);
               if (got != expected)
                 bad.add(describe(text, textLen, pattern, patLen, occurrence, flags) + " alignment " +
                         std::to_string(alignmentOf(t)) + ": " + std::to_string(got == nullptr ? -1 : got - t) +
