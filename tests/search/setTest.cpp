@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "support/guardedPage.h"
+#include "support/searchBuffers.h"
 #include "support/reference.h"
 #include "support/testSupport.h"
 
@@ -79,37 +80,6 @@ const lxuCodeUnit *referenceSearch(lxuContext *ctx, const lxuCodeUnit *text, std
 
 // ---- Running both ---------------------------------------------------------------
 
-// Exactly sized heap copies, so that a read past what the search may read is a
-// fault under the sanitizers: with a given length the first len units alone,
-// with LXU_LENGTH_TO_ZERO the units and a terminator.
-std::vector<lxuCodeUnit> bufferOf(const std::u16string &s, std::uint32_t len) {
-  EXPECT_TRUE(len == kToZero || len <= s.size()) << "a length past the units given: " << hexUnits(s);
-  std::vector<lxuCodeUnit> buffer(s.begin(), s.begin() + (len == kToZero ? s.size() : std::min<std::size_t>(len, s.size())));
-  if (len == kToZero) buffer.push_back(0);
-  if (buffer.empty()) buffer.push_back(u'Q'); // a valid pointer that no search with length 0 reads
-  return buffer;
-}
-
-struct Outcome {
-  long got; // -2 when the two runs disagree
-  long expected;
-};
-
-// Each search runs twice: on the heap copies, and on copies that end against an
-// unreadable page at the next of the eight alignments in turn, gaps filled with
-// a unit that is not zero. Both must give the same offset.
-GuardedPage &textPage() {
-  static GuardedPage page;
-  return page;
-}
-GuardedPage &otherPage() {
-  static GuardedPage page;
-  return page;
-}
-std::size_t nextGap() {
-  static std::size_t calls = 0;
-  return calls++ % 8;
-}
 
 Outcome runBoth(lxuContext *ctx, const std::u16string &text, std::uint32_t textLen, const std::u16string &set,
                 std::uint32_t setLen, std::uint32_t flags) {
