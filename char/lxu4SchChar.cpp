@@ -3,6 +3,7 @@
 // A BMP character is sought unit by unit, surrogate halves included; a
 // supplementary one only among surrogate pairs.
 #include "char/lxuChar.h"
+#include "search/lxuCountdown.h"
 #include "string/lxuScan.h"
 
 namespace lxu {
@@ -29,16 +30,7 @@ private:
   std::uint32_t sought_;
 };
 
-// Occurrences are counted in the search direction; each returns true when it
-// was the one sought.
-class Countdown {
-public:
-  explicit Countdown(std::uint32_t occurrence) noexcept : left_(occurrence) {}
-  [[nodiscard]] bool reached() noexcept { return --left_ == 0; }
-
-private:
-  std::uint32_t left_;
-};
+using search::Countdown;
 
 // Units below U+0080 change case only between A-Z and a-z, each the other's
 // mapping (the data compiler and the NLS core's load check both hold objects to

@@ -8,23 +8,6 @@ namespace lxucli {
 
 namespace {
 
-// The number of characters (pairs count once, lone surrogates once) that begin
-// before unit `offset`; inside a pair the pair is not counted and *insidePair set.
-[[nodiscard]] std::size_t characterOffset(const Units& units, std::size_t offset, bool* insidePair) {
-  std::size_t characters = 0;
-  std::size_t i = 0;
-  *insidePair = false;
-  while (i < offset) {
-    const CharAt c = charAt(units, i);
-    if (i + c.units > offset) {
-      *insidePair = true;
-      break;
-    }
-    i += c.units;
-    ++characters;
-  }
-  return characters;
-}
 
 int runSearch(const Session& session, const CommandLine& line) {
   const std::string* set = line.value("--set");

@@ -16,23 +16,6 @@ namespace lxucli {
 
 namespace {
 
-// The number of characters (pairs count once, lone surrogates once) that begin
-// before unit `offset`; inside a pair the pair is not counted and *insidePair set.
-[[nodiscard]] std::size_t characterOffset(const Units& units, std::size_t offset, bool* insidePair) {
-  std::size_t characters = 0;
-  std::size_t i = 0;
-  *insidePair = false;
-  while (i < offset) {
-    const CharAt c = charAt(units, i);
-    if (i + c.units > offset) {
-      *insidePair = true;
-      break;
-    }
-    i += c.units;
-    ++characters;
-  }
-  return characters;
-}
 
 // Why lxuVldStr stopped at unit `at` of a string of `length` units.
 [[nodiscard]] std::string invalidReason(lxuContext* ctx, const Units& units, std::size_t at, std::size_t length) {

@@ -229,4 +229,20 @@ bool parseUint32(std::string_view text, std::uint32_t& value) {
   return true;
 }
 
+std::size_t characterOffset(const Units& units, std::size_t offset, bool* insidePair) {
+  std::size_t characters = 0;
+  std::size_t i = 0;
+  *insidePair = false;
+  while (i < offset) {
+    const CharAt c = charAt(units, i);
+    if (i + c.units > offset) {
+      *insidePair = true;
+      break;
+    }
+    i += c.units;
+    ++characters;
+  }
+  return characters;
+}
+
 } // namespace lxucli

@@ -62,6 +62,10 @@ struct CharAt {
 // The character that begins at units[index]; index must be below units.size().
 [[nodiscard]] CharAt charAt(const Units& units, std::size_t index);
 
+// The number of characters (pairs count once, lone surrogates once) that begin
+// before unit offset; inside a pair the pair is not counted and *insidePair set.
+[[nodiscard]] std::size_t characterOffset(const Units& units, std::size_t offset, bool* insidePair);
+
 // Parses an unsigned decimal 32-bit number (digits only, no sign); false when
 // text is empty, has a non-digit or exceeds 0xFFFFFFFF.
 [[nodiscard]] bool parseUint32(std::string_view text, std::uint32_t& value);

@@ -3,6 +3,7 @@
 // Every start position is tried afresh and the search moves on by one unit, so
 // occurrences overlap; the fast paths only skip positions that cannot match.
 #include "char/lxuChar.h"
+#include "search/lxuCountdown.h"
 #include "string/lxuScan.h"
 
 namespace lxu {
@@ -10,16 +11,7 @@ namespace {
 
 using scan::Unit;
 
-// Occurrences are counted in the search direction; each returns true when it
-// was the one sought.
-class Countdown {
-public:
-  explicit Countdown(std::uint32_t occurrence) noexcept : left_(occurrence) {}
-  [[nodiscard]] bool reached() noexcept { return --left_ == 0; }
-
-private:
-  std::uint32_t left_;
-};
+using search::Countdown;
 
 // Every comparison step advances the pattern and the text by the same number of
 // units (one, or two for a pair against a pair), so a match of an m-unit pattern
