@@ -3,49 +3,34 @@
 // the same boundaries, none inside a surrogate pair, n steps equal one search for
 // the n-th, and every result lies within the text.
 #include <cstdint>
-#include <fstream>
 #include <random>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "lxu.h"
+#include "support/breakTest.h"
 #include "support/testSupport.h"
 
 namespace {
 
-using Units = std::vector<lxuCodeUnit>;
+using breaktest::appendCodePoint;
+using breaktest::ascii;
+using breaktest::BreakLine;
+using breaktest::readBreakTest;
+using breaktest::Units;
 constexpr std::uint32_t kZ = LXU_LENGTH_TO_ZERO;
 constexpr std::uint32_t kBack = LXU_SCH_BACKWARD;
 constexpr std::uint32_t kG = LXU_BND_GRAPHEME, kW = LXU_BND_WORD, kS = LXU_BND_SENTENCE, kL = LXU_BND_LINE;
-
-Units ascii(const char *s) {
-  Units u;
-  for (; *s != 0; ++s) u.push_back(static_cast<unsigned char>(*s));
-  return u;
-}
-
-void appendCodePoint(Units &u, std::uint32_t cp) {
-  if (cp >= 0x10000) {
-    u.push_back(static_cast<lxuCodeUnit>(0xD800 + ((cp - 0x10000) >> 10)));
-    u.push_back(static_cast<lxuCodeUnit>(0xDC00 + (cp & 0x3FF)));
-  } else {
-    u.push_back(static_cast<lxuCodeUnit>(cp));
-  }
-}
 
 class BoundaryTest : public lxutest::ContextTest {
 protected:
   // The position (units from text) of a search, -1 for NULL. The text is copied
   // with a zero unit after it, so kZ searches end there.
   static long search(const Units &text, std::uint32_t len, std::uint32_t count, std::uint32_t flags) {
-    Units z = text;
-    z.push_back(0);
-    const lxuCodeUnit *r = lxuSchBoundary(ctx, z.data(), len, count, flags);
-    return r == nullptr ? -1 : static_cast<long>(r - z.data());
+    return breaktest::search(ctx, text, len, count, flags);
   }
   // Every boundary found by searches for the 1st, 2nd, ... boundary, until NULL.
   static std::vector<long> all(const Units &text, std::uint32_t flags) {
@@ -191,37 +176,6 @@ TEST_F(BoundaryTest, LineKindIsWired) {
 }
 
 // ---- The Unicode break-test files ----------------------------------------------
-
-struct BreakLine {
-  Units text;
-  std::set<long> interior; // boundaries strictly inside the text, in units
-};
-
-std::vector<BreakLine> readBreakTest(const std::string &name) {
-  std::ifstream in(std::string(LXU_TEST_UNICODE_DIR) + "/auxiliary/" + name);
-  EXPECT_TRUE(in.good()) << name;
-  std::vector<BreakLine> lines;
-  std::string line;
-  while (std::getline(in, line)) {
-    line = line.substr(0, line.find('#'));
-    std::istringstream fields(line);
-    std::string token;
-    BreakLine b;
-    bool any = false;
-    while (fields >> token) {
-      if (token == "\xC3\xB7") { // ÷
-        if (!b.text.empty()) b.interior.insert(static_cast<long>(b.text.size()));
-      } else if (token != "\xC3\x97") { // ×
-        appendCodePoint(b.text, static_cast<std::uint32_t>(std::stoul(token, nullptr, 16)));
-        any = true;
-      }
-    }
-    if (!any) continue;
-    b.interior.erase(static_cast<long>(b.text.size()));
-    lines.push_back(std::move(b));
-  }
-  return lines;
-}
 
 struct Figures {
   std::size_t lines, forward, backward;

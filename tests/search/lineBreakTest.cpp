@@ -5,10 +5,8 @@
 // pair, every result lies within the text.
 #include <array>
 #include <cstdint>
-#include <fstream>
 #include <random>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,23 +14,19 @@
 
 #include "lxu.h"
 #include "nls.h"
+#include "support/breakTest.h"
 #include "support/testSupport.h"
 
 namespace {
 
-using Units = std::vector<lxuCodeUnit>;
+using breaktest::appendCodePoint;
+using breaktest::ascii;
+using breaktest::BreakLine;
+using breaktest::readBreakTest;
+using breaktest::Units;
 constexpr std::uint32_t kZ = LXU_LENGTH_TO_ZERO;
 constexpr std::uint32_t kL = LXU_BND_LINE;
 constexpr std::uint32_t kBack = LXU_SCH_BACKWARD;
-
-void appendCodePoint(Units &u, std::uint32_t cp) {
-  if (cp >= 0x10000) {
-    u.push_back(static_cast<lxuCodeUnit>(0xD800 + ((cp - 0x10000) >> 10)));
-    u.push_back(static_cast<lxuCodeUnit>(0xDC00 + (cp & 0x3FF)));
-  } else {
-    u.push_back(static_cast<lxuCodeUnit>(cp));
-  }
-}
 
 Units units(std::initializer_list<std::uint32_t> codePoints) {
   Units u;
@@ -43,21 +37,12 @@ Units units(std::initializer_list<std::uint32_t> codePoints) {
   return u;
 }
 
-Units ascii(const char *s) {
-  Units u;
-  for (; *s != 0; ++s) u.push_back(static_cast<unsigned char>(*s));
-  return u;
-}
-
 class LineBreakTest : public lxutest::ContextTest {
 protected:
   // The position (units from text) of a search, -1 for NULL; the text is copied
   // with a zero unit after it, where kZ searches end.
   static long search(const Units &text, std::uint32_t len, std::uint32_t count, std::uint32_t flags) {
-    Units z = text;
-    z.push_back(0);
-    const lxuCodeUnit *r = lxuSchBoundary(ctx, z.data(), len, count, flags);
-    return r == nullptr ? -1 : static_cast<long>(r - z.data());
+    return breaktest::search(ctx, text, len, count, flags);
   }
   // The boundaries of text (its length given): forward the interior ones, found by
   // searching for the 1st, 2nd, ... until NULL; backward the same from the end,
@@ -152,34 +137,6 @@ TEST_F(LineBreakTest, EdgeCases) {
 
 // ---- LineBreakTest.txt ---------------------------------------------------------------
 
-struct BreakLine {
-  Units text;
-  std::set<long> interior; // boundaries strictly inside the text, in units
-};
-
-std::vector<BreakLine> readLineBreakTest() {
-  std::ifstream in(std::string(LXU_TEST_UNICODE_DIR) + "/auxiliary/LineBreakTest.txt");
-  EXPECT_TRUE(in.good());
-  std::vector<BreakLine> lines;
-  std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream fields(line.substr(0, line.find('#')));
-    std::string token;
-    BreakLine b;
-    while (fields >> token) {
-      if (token == "\xC3\xB7") { // ÷
-        if (!b.text.empty()) b.interior.insert(static_cast<long>(b.text.size()));
-      } else if (token != "\xC3\x97") { // ×
-        appendCodePoint(b.text, static_cast<std::uint32_t>(std::stoul(token, nullptr, 16)));
-      }
-    }
-    if (b.text.empty()) continue;
-    b.interior.erase(static_cast<long>(b.text.size()));
-    lines.push_back(std::move(b));
-  }
-  return lines;
-}
-
 // A line agrees forward when the searches for the 1st, 2nd, ... boundary give
 // exactly its interior boundaries, backward when the searches from the end do
 // (and then the start). The figure is that of the pair table over the mapping of
@@ -187,7 +144,7 @@ std::vector<BreakLine> readLineBreakTest() {
 // are those the table has no rule for (emoji modifiers, regional indicator
 // pairs, jamo sequences, later rules such as LB20a, LB21a, LB28a, LB30).
 TEST_F(LineBreakTest, LineBreakTestFile) {
-  const std::vector<BreakLine> lines = readLineBreakTest();
+  const std::vector<BreakLine> lines = readBreakTest("LineBreakTest.txt");
   ASSERT_EQ(lines.size(), 7654u);
   std::size_t agreeForward = 0, agreeBackward = 0;
   lxutest::Mismatches directions("LineBreakTest.txt");
