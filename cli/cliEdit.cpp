@@ -20,20 +20,6 @@ constexpr std::size_t kMaxPadUnits = std::size_t{1} << 26;
 constexpr std::size_t kGuardUnits = 16;
 constexpr std::uint16_t kGuardUnit = 0xFDD0; // a noncharacter, never written as a result
 
-// Appends the UTF-8 form of count UTF-16 units; a lone surrogate, which UTF-8
-// cannot carry, becomes U+FFFD.
-void appendUnits(std::string& out, const std::uint16_t* units, std::size_t count) {
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::uint32_t u = units[i];
-    if (u >= 0xD800 && u <= 0xDBFF && i + 1 < count && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
-      appendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (units[i + 1] - 0xDC00u));
-      ++i;
-    } else {
-      appendUtf8(out, u);
-    }
-  }
-}
-
 // The units before the first zero unit of the first `limit` units of s.
 [[nodiscard]] std::size_t unitsToZero(const std::uint16_t* s, std::size_t limit) {
   std::size_t n = 0;
@@ -149,7 +135,7 @@ int runPad(const Session& session, const CommandLine& line) {
     return kExitInternal;
   }
   std::string out;
-  appendUnits(out, buffer.data(), units);
+  appendUtf8(out, buffer.data(), units);
   printOut(out + "\n");
   return kExitOk;
 }
@@ -174,7 +160,7 @@ int runTrim(const Session& session, const CommandLine& line) {
     return kExitInternal;
   }
   std::string out;
-  appendUnits(out, buffer.data(), units);
+  appendUtf8(out, buffer.data(), units);
   printOut(out + "\n");
   return kExitOk;
 }

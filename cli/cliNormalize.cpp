@@ -52,22 +52,6 @@ constexpr Form kForms[] = {
 constexpr std::string_view kFormFlags[] = {"--nfd", "--nfkd", "--nfc", "--nfkc", "--order"};
 static_assert(std::size(kFormFlags) == std::size(kForms));
 
-// Appends the UTF-8 form of count UTF-16 units; a lone surrogate, which UTF-8
-// cannot carry, becomes U+FFFD.
-void appendUnits(std::string& out, const std::uint16_t* units, std::size_t count) {
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::uint32_t u = units[i];
-    if (u < 0x80) {
-      out.push_back(static_cast<char>(u));
-    } else if (u >= 0xD800 && u <= 0xDBFF && i + 1 < count && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
-      appendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (units[i + 1] - 0xDC00u));
-      ++i;
-    } else {
-      appendUtf8(out, u);
-    }
-  }
-}
-
 // Normalizes chunks of UTF-16 text, each one beginning where normalization can
 // restart, into UTF-8. The destination and the buffers of the composed forms are
 // kept from chunk to chunk, so a run allocates only while a chunk is larger than
@@ -80,7 +64,7 @@ public:
   // after printing why the library gave no result.
   [[nodiscard]] int run(const Units& src, std::string& out) {
     if (!form_.compose) {
-      return decompose(src, [&out](const std::uint16_t* units, std::uint32_t count) { appendUnits(out, units, count); });
+      return decompose(src, [&out](const std::uint16_t* units, std::uint32_t count) { appendUtf8(out, units, count); });
     }
     decomposed_.clear();
     const int code = decompose(src, [this](const std::uint16_t* units, std::uint32_t count) {
@@ -99,7 +83,7 @@ public:
       printError("lxuComposition gave no result for a chunk of " + std::to_string(count) + " units");
       return kExitInternal;
     }
-    appendUnits(out, composed_.data(), written);
+    appendUtf8(out, composed_.data(), written);
     return kExitOk;
   }
 

@@ -54,11 +54,7 @@ int runSearch(const Session& session, const CommandLine& line) {
     return kExitInternal;
   }
   const auto at = static_cast<std::size_t>(match - text.data());
-  bool insidePair = false;
-  const std::size_t character = characterOffset(text, at, &insidePair);
-  std::string out = "unit " + std::to_string(at) + ", character " + std::to_string(character);
-  if (insidePair) out += " (the low half of that character's surrogate pair)";
-  printOut(out + "\n");
+  printOut(matchPosition(text, at) + "\n");
   return kExitOk;
 }
 

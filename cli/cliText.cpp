@@ -245,4 +245,26 @@ std::size_t characterOffset(const Units& units, std::size_t offset, bool* inside
   return characters;
 }
 
+void appendUtf8(std::string& out, const std::uint16_t* units, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::uint32_t u = units[i];
+    if (u < 0x80) {
+      out.push_back(static_cast<char>(u));
+    } else if (u >= 0xD800 && u <= 0xDBFF && i + 1 < count && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
+      appendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (units[i + 1] - 0xDC00u));
+      ++i;
+    } else {
+      appendUtf8(out, u);
+    }
+  }
+}
+
+std::string matchPosition(const Units& text, std::size_t at) {
+  bool insidePair = false;
+  const std::size_t character = characterOffset(text, at, &insidePair);
+  std::string out = "unit " + std::to_string(at) + ", character " + std::to_string(character);
+  if (insidePair) out += " (the low half of that character's surrogate pair)";
+  return out;
+}
+
 } // namespace lxucli

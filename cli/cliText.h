@@ -44,6 +44,10 @@ struct DecodeError {
 // a value above 0x10FFFF becomes U+FFFD, since UTF-8 cannot carry it.
 void appendUtf8(std::string& out, std::uint32_t cp);
 
+// Appends the UTF-8 form of count UTF-16 units: a surrogate pair as its code
+// point, a lone surrogate as U+FFFD.
+void appendUtf8(std::string& out, const std::uint16_t* units, std::size_t count);
+
 // "U+XXXX": four hex digits at least, upper case.
 [[nodiscard]] std::string formatCodePoint(std::uint32_t cp);
 
@@ -65,6 +69,10 @@ struct CharAt {
 // The number of characters (pairs count once, lone surrogates once) that begin
 // before unit offset; inside a pair the pair is not counted and *insidePair set.
 [[nodiscard]] std::size_t characterOffset(const Units& units, std::size_t offset, bool* insidePair);
+
+// Where a search found its match at unit `at` of text: "unit N, character M",
+// and a note when the unit is the low half of a pair.
+[[nodiscard]] std::string matchPosition(const Units& text, std::size_t at);
 
 // Parses an unsigned decimal 32-bit number (digits only, no sign); false when
 // text is empty, has a non-digit or exceeds 0xFFFFFFFF.
