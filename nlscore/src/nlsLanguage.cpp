@@ -12,7 +12,7 @@
 namespace nls {
 namespace {
 
-inline constexpr char kDefaultSpec[] = "AMERICAN_AMERICA.US7ASCII";
+inline constexpr char kDefaultName[] = "AMERICAN_AMERICA.US7ASCII";
 inline constexpr char kDefaultLanguage[] = "AMERICAN";
 // Longest part quoted in an error message.
 inline constexpr int kQuotedBytes = 64;
@@ -57,34 +57,34 @@ struct Part {
   return {name, static_cast<std::uint32_t>(std::strlen(name)), true};
 }
 
-// Splits spec into its three parts: the language up to the first '_' or '.', the
-// territory after a '_' up to the next '.', the character set after the '.'
-// (the rest, underscores included).
-void splitSpec(const char *spec, std::uint32_t specBytes, Part &language, Part &territory, Part &charset) noexcept {
+// Splits languageName into its three parts: the language up to the first '_' or
+// '.', the territory after a '_' up to the next '.', the character set after the
+// '.' (the rest, underscores included).
+void splitName(const char *languageName, std::uint32_t nameBytes, Part &language, Part &territory, Part &charset) noexcept {
   std::uint32_t i = 0;
-  while (i < specBytes && spec[i] != '_' && spec[i] != '.') ++i;
-  language = {spec, i, i > 0};
-  if (i < specBytes && spec[i] == '_') {
+  while (i < nameBytes && languageName[i] != '_' && languageName[i] != '.') ++i;
+  language = {languageName, i, i > 0};
+  if (i < nameBytes && languageName[i] == '_') {
     const std::uint32_t start = ++i;
-    while (i < specBytes && spec[i] != '.') ++i;
-    territory = {spec + start, i - start, true};
+    while (i < nameBytes && languageName[i] != '.') ++i;
+    territory = {languageName + start, i - start, true};
   }
-  if (i < specBytes && spec[i] == '.') {
+  if (i < nameBytes && languageName[i] == '.') {
     ++i;
-    charset = {spec + i, specBytes - i, true};
+    charset = {languageName + i, nameBytes - i, true};
   }
 }
 
-void unknownPart(const char *what, const Part &part, const char *spec, std::uint32_t specBytes) noexcept {
+void unknownPart(const char *what, const Part &part, const char *languageName, std::uint32_t nameBytes) noexcept {
   const int partBytes = part.bytes > kQuotedBytes ? kQuotedBytes : static_cast<int>(part.bytes);
-  const int quotedSpec = specBytes > kQuotedBytes ? kQuotedBytes : static_cast<int>(specBytes);
-  setLastError("unknown %s '%.*s' in language name '%.*s'", what, partBytes, part.text, quotedSpec, spec);
+  const int quotedName = nameBytes > kQuotedBytes ? kQuotedBytes : static_cast<int>(nameBytes);
+  setLastError("unknown %s '%.*s' in language name '%.*s'", what, partBytes, part.text, quotedName, languageName);
 }
 
-// Builds the handle for spec; the handle is written only once everything is
+// Builds the handle for languageName; the handle is written only once everything is
 // known and the character-set object is loaded.
-nlsLangHandle *buildLanguage(const char *spec, std::uint32_t specBytes, nlsLangHandle *handle, nlsEnv *env) noexcept {
-  if (handle == nullptr || spec == nullptr) {
+nlsLangHandle *buildLanguage(const char *languageName, std::uint32_t nameBytes, nlsLangHandle *handle, nlsEnv *env) noexcept {
+  if (handle == nullptr || languageName == nullptr) {
     setLastErrorText("no language handle or name given");
     return nullptr;
   }
@@ -92,27 +92,27 @@ nlsLangHandle *buildLanguage(const char *spec, std::uint32_t specBytes, nlsLangH
     setLastErrorText("the environment is not initialised");
     return nullptr;
   }
-  if (specBytes == 0) specBytes = static_cast<std::uint32_t>(std::strlen(spec));
+  if (nameBytes == 0) nameBytes = static_cast<std::uint32_t>(std::strlen(languageName));
 
   Part languagePart, territoryPart, charsetPart;
-  splitSpec(spec, specBytes, languagePart, territoryPart, charsetPart);
+  splitName(languageName, nameBytes, languagePart, territoryPart, charsetPart);
 
   if (languagePart.bytes == 0) languagePart = wholeName(kDefaultLanguage);
   const catalogue::Language *language = findLanguage(languagePart);
   if (language == nullptr) {
-    unknownPart("language", languagePart, spec, specBytes);
+    unknownPart("language", languagePart, languageName, nameBytes);
     return nullptr;
   }
   if (territoryPart.bytes == 0) territoryPart = wholeName(language->defaultTerritory);
   const catalogue::Territory *territory = findTerritory(territoryPart);
   if (territory == nullptr) {
-    unknownPart("territory", territoryPart, spec, specBytes);
+    unknownPart("territory", territoryPart, languageName, nameBytes);
     return nullptr;
   }
   if (charsetPart.bytes == 0) charsetPart = wholeName(language->defaultCharset);
   const std::uint32_t charsetIndex = findCharset(charsetPart);
   if (charsetIndex == 0) {
-    unknownPart("character set", charsetPart, spec, specBytes);
+    unknownPart("character set", charsetPart, languageName, nameBytes);
     return nullptr;
   }
   std::uint32_t collationIndex = 0;
@@ -159,9 +159,9 @@ NLS_API nlsLangHandle *nlsLangFromName(const char *name, uint32_t nameBytes, nls
 
 NLS_API nlsLangHandle *nlsLangFromEnvironment(nlsLangHandle *handle, uint32_t, nlsEnv *env) {
   if (failByTest(NLS_TEST_LANG_FROM_ENVIRONMENT)) return nullptr;
-  const char *spec = std::getenv(NLS_LANGUAGE_VARIABLE);
-  if (spec == nullptr || spec[0] == '\0') spec = kDefaultSpec;
-  return buildLanguage(spec, 0, handle, env);
+  const char *languageName = std::getenv(NLS_LANGUAGE_VARIABLE);
+  if (languageName == nullptr || languageName[0] == '\0') languageName = kDefaultName;
+  return buildLanguage(languageName, 0, handle, env);
 }
 
 } // extern "C"

@@ -113,11 +113,11 @@ TEST(Context, NullOrEmptyNameReadsTheEnvironment) {
   const std::string utf16 = utf16Language();
   ASSERT_FALSE(utf16.empty()) << "data/languages.txt has no language with a UTF-16 character set";
   ASSERT_EQ(setenv(NLS_LANGUAGE_VARIABLE, utf16.c_str(), 1), 0);
-  for (const char *spec : {static_cast<const char *>(nullptr), ""}) {
+  for (const char *languageName : {static_cast<const char *>(nullptr), ""}) {
     NlsControls controls;
     CountingArea area;
-    lxuContext *ctx = lxuGetCtx(area.area(), nullptr, spec);
-    ASSERT_NE(ctx, nullptr) << (spec == nullptr ? "null" : "empty");
+    lxuContext *ctx = lxuGetCtx(area.area(), nullptr, languageName);
+    ASSERT_NE(ctx, nullptr) << (languageName == nullptr ? "null" : "empty");
     EXPECT_EQ(calls(NLS_TEST_LANG_FROM_ENVIRONMENT), 1u);
     EXPECT_NE(ctx->handleFlags & NLS_HANDLE_UTF16, 0u) << "the environment's language was not used";
     EXPECT_EQ(lxuFreCtx(area.area(), ctx), 1);
@@ -255,10 +255,10 @@ TEST(Context, EveryNlsFailureCleansUp) {
 }
 
 TEST(Context, UnknownLanguageGivesNullAndReleasesBothBlocks) {
-  for (const char *spec : {"NO_SUCH_LANGUAGE", "AMERICAN_NOWHERE.US7ASCII", "AMERICAN_AMERICA.NO-SUCH-CHARSET"}) {
+  for (const char *languageName : {"NO_SUCH_LANGUAGE", "AMERICAN_NOWHERE.US7ASCII", "AMERICAN_AMERICA.NO-SUCH-CHARSET"}) {
     CountingArea area;
-    EXPECT_EQ(lxuGetCtx(area.area(), nullptr, spec), nullptr) << spec;
-    expectCleanFailure(area, 2, spec);
+    EXPECT_EQ(lxuGetCtx(area.area(), nullptr, languageName), nullptr) << languageName;
+    expectCleanFailure(area, 2, languageName);
   }
 }
 

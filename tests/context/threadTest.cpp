@@ -23,8 +23,8 @@ TEST(Threads, ContextsOfConcurrentThreadsAreIndependent) {
     threads.emplace_back([&, t] {
       CountingArea area;
       for (int round = 0; round < 25; ++round) {
-        const char *spec = (round + t) % 2 == 0 || utf16.empty() ? kByteLanguage : utf16.c_str();
-        lxuContext *ctx = lxuGetCtx(area.area(), nullptr, spec);
+        const char *languageName = (round + t) % 2 == 0 || utf16.empty() ? kByteLanguage : utf16.c_str();
+        lxuContext *ctx = lxuGetCtx(area.area(), nullptr, languageName);
         if (ctx == nullptr) {
           ++failures;
           continue;

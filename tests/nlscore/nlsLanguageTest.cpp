@@ -12,9 +12,9 @@
 namespace nlstest {
 namespace {
 
-// Builds spec (specBytes 0: zero-terminated) into a fresh block; null on failure.
-const nlsLangHandle *build(Environment &env, HandleBlock &block, const char *spec, std::uint32_t specBytes = 0) {
-  return nlsLangFromName(spec, specBytes, &block.handle, 0, env.get());
+// Builds languageName (nameBytes 0: zero-terminated) into a fresh block; null on failure.
+const nlsLangHandle *build(Environment &env, HandleBlock &block, const char *languageName, std::uint32_t nameBytes = 0) {
+  return nlsLangFromName(languageName, nameBytes, &block.handle, 0, env.get());
 }
 
 void expectSameHandle(const nlsLangHandle &got, const nlsLangHandle &want, const std::string &what) {
@@ -26,16 +26,16 @@ TEST(LanguageName, FullNamesFillEveryField) {
   Environment env;
   ASSERT_TRUE(env.initialised());
   struct Case {
-    const char *spec;
+    const char *languageName;
     std::uint16_t languageId, charsetId;
     bool utf16;
   };
   for (const Case c : {Case{"AMERICAN_AMERICA.US7ASCII", kAmericanId, kAsciiCharset, false},
                        Case{"UNIVERSAL_WORLD.UTF-16", kUniversalId, NLS_CHARSET_UTF16, true},
                        Case{"AMERICAN_AMERICA.UTF-16", kAmericanId, NLS_CHARSET_UTF16, true}}) {
-    SCOPED_TRACE(c.spec);
+    SCOPED_TRACE(c.languageName);
     HandleBlock block;
-    ASSERT_EQ(build(env, block, c.spec), &block.handle) << nlsLastError();
+    ASSERT_EQ(build(env, block, c.languageName), &block.handle) << nlsLastError();
     const nlsLangHandle &h = block.handle;
     const std::uint32_t index = charsetIndex(c.charsetId);
     ASSERT_NE(index, 0u);
@@ -73,8 +73,8 @@ TEST(LanguageName, LanguagesAndTerritoriesGetDistinctIndices) {
 TEST(LanguageName, OmittedPartsCaseAndByteCountsGiveTheFullForm) {
   Environment env;
   struct Case {
-    const char *spec;
-    std::uint32_t specBytes;
+    const char *languageName;
+    std::uint32_t nameBytes;
     const char *full;
   };
   const Case cases[] = {
@@ -100,11 +100,11 @@ TEST(LanguageName, OmittedPartsCaseAndByteCountsGiveTheFullForm) {
       {"AMERICAN_AMERICA", 9, "AMERICAN_AMERICA.US7ASCII"},
   };
   for (const Case &c : cases) {
-    const std::string what = std::string(c.spec, c.specBytes != 0 ? c.specBytes : std::strlen(c.spec)) + " (" +
-                             std::to_string(c.specBytes) + " bytes)";
+    const std::string what = std::string(c.languageName, c.nameBytes != 0 ? c.nameBytes : std::strlen(c.languageName)) + " (" +
+                             std::to_string(c.nameBytes) + " bytes)";
     HandleBlock got, want;
     ASSERT_NE(build(env, want, c.full), nullptr) << c.full << ": " << nlsLastError();
-    ASSERT_EQ(build(env, got, c.spec, c.specBytes), &got.handle) << what << ": " << nlsLastError();
+    ASSERT_EQ(build(env, got, c.languageName, c.nameBytes), &got.handle) << what << ": " << nlsLastError();
     expectSameHandle(got.handle, want.handle, what);
   }
 }
@@ -113,8 +113,8 @@ TEST(LanguageName, OmittedPartsCaseAndByteCountsGiveTheFullForm) {
 TEST(LanguageName, UnknownPartsAreRefusedAndNamed) {
   Environment env;
   struct Case {
-    const char *spec;
-    std::uint32_t specBytes;
+    const char *languageName;
+    std::uint32_t nameBytes;
     const char *message;
   };
   const Case cases[] = {
@@ -132,9 +132,9 @@ TEST(LanguageName, UnknownPartsAreRefusedAndNamed) {
       {"AMERICAN_AMERICA.US7ASCII", 26, "unknown character set"}, // the count takes in the terminator
   };
   for (const Case &c : cases) {
-    SCOPED_TRACE(c.spec);
+    SCOPED_TRACE(c.languageName);
     HandleBlock block, untouched;
-    EXPECT_EQ(build(env, block, c.spec, c.specBytes), nullptr);
+    EXPECT_EQ(build(env, block, c.languageName, c.nameBytes), nullptr);
     EXPECT_NE(std::string(nlsLastError()).find(c.message), std::string::npos) << nlsLastError();
     EXPECT_EQ(std::memcmp(&block.handle, &untouched.handle, sizeof block.handle), 0) << "a refused name writes nothing";
   }
