@@ -29,15 +29,6 @@ template <class UnitAt>
   return static_cast<std::int32_t>(units);
 }
 
-// The sequence a decomposition type asks for: the compatibility one for type
-// COMPATIBILITY, the canonical one for CANONICAL, and for any other type the
-// canonical one when there is one, else the compatibility one.
-[[nodiscard]] cd::Sequence sequenceOfType(const cd::Entry &entry, std::uint32_t type) noexcept {
-  if (type == LXU_DECOMP_COMPATIBILITY) return entry.compatibility;
-  if (type == LXU_DECOMP_CANONICAL || entry.canonical.present()) return entry.canonical;
-  return entry.compatibility;
-}
-
 } // namespace
 
 std::int32_t decompose(const unsigned char *object, lxuCodeUnit *dst, std::uint32_t capacity, std::uint32_t ch,

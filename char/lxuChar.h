@@ -52,6 +52,16 @@ struct CaseData {
 // lxu4CnvCase: ch mapped by the LXU_CASE_ options, as a code point.
 [[nodiscard]] std::uint32_t convertCase(const CaseData &data, std::uint32_t ch, std::uint32_t options) noexcept;
 
+// The sequence a decomposition type (or a decomposition mode of the string
+// functions) asks for: the compatibility one for COMPATIBILITY, the canonical one
+// for CANONICAL, and for any other type the canonical one when there is one,
+// else the compatibility one.
+[[nodiscard]] inline cd::Sequence sequenceOfType(const cd::Entry &entry, std::uint32_t type) noexcept {
+  if (type == LXU_DECOMP_COMPATIBILITY) return entry.compatibility;
+  if (type == LXU_DECOMP_CANONICAL || entry.canonical.present()) return entry.canonical;
+  return entry.compatibility;
+}
+
 // lxu4Decomposition on a loaded object.
 [[nodiscard]] std::int32_t decompose(const unsigned char *object, lxuCodeUnit *dst, std::uint32_t capacity,
                                      std::uint32_t ch, std::uint32_t type) noexcept;

@@ -10,6 +10,7 @@
 // them and leaves the position at the segment that did not fit. A segment is
 // bounded by nothing but the destination: a base with any number of marks comes
 // out in exact order whenever the destination holds it.
+#include "char/lxuChar.h"
 #include "normalize/lxuNormalize.h"
 
 namespace lxu {
@@ -22,15 +23,6 @@ using normalize::CombiningClasses;
 // Units below this have no decomposition of any kind and class 0.
 constexpr std::uint32_t kFirstDecomposable = cd::kFirstDecomposable;
 static_assert(kFirstDecomposable <= CombiningClasses::kFirstMark);
-
-// The sequence mode asks for: the compatibility decomposition in mode
-// COMPATIBILITY, the canonical one in mode CANONICAL, and in any other mode the
-// canonical one where the character has one, else the compatibility one.
-[[nodiscard]] cd::Sequence sequenceOfMode(const cd::Entry &entry, std::uint8_t mode) noexcept {
-  if (mode == LXU_DECOMP_COMPATIBILITY) return entry.compatibility;
-  if (mode == LXU_DECOMP_CANONICAL || entry.canonical.present()) return entry.canonical;
-  return entry.compatibility;
-}
 
 // The units a Hangul syllable decomposes into (another unit of its block stays one).
 [[nodiscard]] constexpr std::uint32_t jamoUnits(std::uint32_t unit) noexcept {
@@ -210,7 +202,7 @@ private:
   [[nodiscard]] Decomposed describe(const Character &c) noexcept {
     Decomposed d{nullptr, c.units, 1, 0, 0, false};
     if (c.units == 2 || !isSurrogate(c.key)) {
-      const cd::Sequence sequence = sequenceOfMode(area_.lookup(c.key), mode_);
+      const cd::Sequence sequence = sequenceOfType(area_.lookup(c.key), mode_);
       if (sequence.present()) {
         d.sequence = sequence.first;
         d.count = sequence.units;

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "context/lxuCharData.h"
+#include "char/lxuChar.h"
 #include "string/lxuScan.h"
 
 namespace lxu::normalize {
@@ -73,8 +73,7 @@ class CombiningClasses {
 public:
   static constexpr std::uint32_t kFirstMark = 0x300;
 
-  explicit CombiningClasses(const unsigned char *object) noexcept
-      : object_(object), table_(cd::pairTable(object, cd::kCombiningPairs)) {}
+  explicit CombiningClasses(const unsigned char *object) noexcept : object_(object) {}
 
   [[nodiscard]] std::uint32_t of(std::uint32_t key) noexcept {
     if (key < kFirstMark) return 0;
@@ -93,12 +92,10 @@ private:
     if (category != static_cast<std::uint32_t>(cd::Category::Mn) &&
         category != static_cast<std::uint32_t>(cd::Category::Mc))
       return 0;
-    std::uint32_t value = 0;
-    return table_.find(key, value) ? value & 0xFF : 0;
+    return combiningClassOf(object_, key) & 0xFF;
   }
 
   const unsigned char *object_;
-  cd::PairTable table_;
   KeySet known_;
   std::uint8_t classes_[KeySet::kSlots];
 };
