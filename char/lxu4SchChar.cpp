@@ -4,6 +4,7 @@
 // supplementary one only among surrogate pairs.
 #include "char/lxuChar.h"
 #include "search/lxuCountdown.h"
+#include "search/lxuFolding.h"
 #include "string/lxuScan.h"
 
 namespace lxu {
@@ -31,23 +32,8 @@ private:
 };
 
 using search::Countdown;
-
-// Units below U+0080 change case only between A-Z and a-z, each the other's
-// mapping (the data compiler and the NLS core's load check both hold objects to
-// it), so the only units below it whose lower-case mapping is a given lower-case
-// letter are that letter and its upper-case partner. Every other candidate of a
-// folded BMP search is at or above U+0080.
-inline constexpr std::uint32_t kFoldBound = 0x80;
-
-// The units a folded BMP search stops at: the lower-case mapping of the sought
-// character, its upper-case partner and everything at or above U+0080; the
-// matcher then decides.
-[[nodiscard]] scan::EitherUnitOrAbove foldedCandidates(const CaseData &data, std::uint32_t sought) noexcept {
-  const std::uint32_t lower = lowerCaseOf(data, sought);
-  if (lower >= kFoldBound) return {kFoldBound, kFoldBound, kFoldBound};
-  const std::uint32_t upper = upperCaseOf(data, lower);
-  return {static_cast<scan::Unit>(lower), static_cast<scan::Unit>(upper < kFoldBound ? upper : lower), kFoldBound};
-}
+using search::foldedCandidates;
+using search::kFoldBound;
 
 // Exact searches scan for one unit, the sought BMP unit or the high surrogate of
 // the sought pair, and admit each unit found by accept(p). Forward:

@@ -4,6 +4,7 @@
 // occurrences overlap; the fast paths only skip positions that cannot match.
 #include "char/lxuChar.h"
 #include "search/lxuCountdown.h"
+#include "search/lxuFolding.h"
 #include "string/lxuScan.h"
 
 namespace lxu {
@@ -179,13 +180,6 @@ template <class First, class Last, class Verify>
 
 // ---- Case-insensitive ----------------------------------------------------------
 
-// Units below U+0080 change case only between A-Z and a-z, each the other's
-// mapping (the data compiler and the NLS core's load check hold every object to
-// it), so the only units below it whose lower-case mapping is a given value are
-// that value and, for a lower-case letter, its upper-case partner. Every other
-// unit that may match is at or above U+0080.
-inline constexpr Unit kFoldBound = 0x80;
-
 // Which end units of the pattern are compared exactly, in either direction: the
 // first when it is a low surrogate or a high one with no low one after it (a
 // pair's high half is compared as part of the pair), the last when it is a high
@@ -205,10 +199,7 @@ inline constexpr Unit kFoldBound = 0x80;
 // of an exact test also admits U+FFFF, which the comparison then turns down.
 [[nodiscard]] scan::EitherUnitOrAbove candidatesFor(const CaseData &data, Unit pc, bool exact) noexcept {
   if (exact) return {pc, pc, 0xFFFF};
-  const std::uint32_t lower = lowerCaseOf(data, pc);
-  if (lower >= kFoldBound) return {kFoldBound, kFoldBound, kFoldBound};
-  const std::uint32_t upper = upperCaseOf(data, lower);
-  return {static_cast<Unit>(lower), static_cast<Unit>(upper < kFoldBound ? upper : lower), kFoldBound};
+  return search::foldedCandidates(data, pc);
 }
 
 // The forward comparison at t, with tLeft text units from t within the text

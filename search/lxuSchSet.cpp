@@ -3,12 +3,14 @@
 // surrogate pair compares only with the set's pairs, a single unit (a lone
 // surrogate included) only with its single units.
 #include "char/lxuChar.h"
+#include "search/lxuFolding.h"
 #include "string/lxuScan.h"
 
 namespace lxu {
 namespace {
 
 using scan::Unit;
+using search::kFoldBound;
 
 // Which characters a text forms does not depend on the direction: a high
 // surrogate followed, within the text, by a low one is a pair, and every other
@@ -62,13 +64,6 @@ template <unsigned N>
   return picked;
 }
 #endif
-
-// Units below U+0080 change case only between A-Z and a-z, each the other's
-// mapping (the data compiler and the NLS core's load check hold every object to
-// it), so a unit below U+0080 lower-cases to a single key L only when it is L or
-// L's upper-case partner, and to a pair's key never. Units at or above it are
-// all taken as starts when folding.
-inline constexpr Unit kFoldBound = 0x80;
 
 // The set, read once: its end, the filters of its single and pair keys, the keys
 // themselves while they fit on the stack, and the units a held character can
@@ -282,8 +277,8 @@ template <unsigned N>
 }
 
 // textLen as given; n the length backward.
-[[nodiscard]] const lxuCodeUnit *search(const Unit *text, std::uint32_t textLen, std::size_t n, const CharSet &set,
-                                        bool backward) noexcept {
+[[nodiscard]] const lxuCodeUnit *findInSet(const Unit *text, std::uint32_t textLen, std::size_t n, const CharSet &set,
+                                           bool backward) noexcept {
   const unsigned starts = set.startCount();
   if (starts <= 1) return scanFor<1>(text, textLen, n, set, backward);
   if (starts <= 2) return scanFor<2>(text, textLen, n, set, backward);
@@ -309,5 +304,5 @@ LXU_EXPORT const lxuCodeUnit *lxuSchSet(lxuContext *ctx, const lxuCodeUnit *text
   if ((flags & LXU_SCH_NOCASE) != 0) data = lxu::caseDataOf(ctx);
   const lxu::CharSet chars(set, setLen, (flags & LXU_SCH_NOCASE) != 0 ? &data : nullptr);
   if (chars.empty()) return nullptr;
-  return lxu::search(text, textLen, n, chars, backward);
+  return lxu::findInSet(text, textLen, n, chars, backward);
 }
