@@ -24,10 +24,18 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/benchRegistry.h"
 #include "lxu.h"
 #include "nls.h"
 
 namespace {
+
+using lxubench::add;
+using lxubench::gGoals;
+using lxubench::gRows;
+using lxubench::Goal;
+using lxubench::Row;
+using lxubench::row;
 
 // ---- Inputs -------------------------------------------------------------------
 
@@ -290,38 +298,6 @@ bool checkInputs(lxuContext *ctx, const Inputs &in) {
 }
 
 // ---- Registration -----------------------------------------------------------------
-
-// One row of the final table: the lxu run of an operation on an input and one peer.
-struct Row {
-  std::string key;  // <operation>/<input>
-  std::string peer; // the side compared with lxu
-  std::string work; // what one iteration does
-};
-
-std::vector<Row> gRows;
-
-// A ceiling on the ratio of one row: lxu's time over its peer's.
-struct Goal {
-  std::string key;
-  std::string peer;
-  double most;
-};
-
-std::vector<Goal> gGoals;
-
-template <class Fn>
-void add(const std::string &key, const std::string &side, std::int64_t itemsPerIteration, Fn fn) {
-  benchmark::RegisterBenchmark((key + "/" + side).c_str(),
-                               [fn, itemsPerIteration](benchmark::State &state) {
-                                 for (auto _ : state) fn();
-                                 state.SetItemsProcessed(state.iterations() * itemsPerIteration);
-                               })
-      ->Unit(benchmark::kNanosecond);
-}
-
-void row(const std::string &key, const std::string &peer, const std::string &work) {
-  gRows.push_back({key, peer, work});
-}
 
 // The goals of a row of a string operation that has them: at 256 and 4096 units
 // the ratio longGoal (none when 0), at 16 units no slower than an ICU peer.
@@ -1093,6 +1069,8 @@ int main(int argc, char **argv) {
   registerSearchBenchmarks(ctx, inputs);
   registerNormalizationBenchmarks(ctx, normTexts);
   registerLongTextBenchmarks(ctx, longTexts);
+  lxubench::registerNumberBenchmarks(ctx);
+  lxubench::registerXmlBenchmarks(ctx);
 
   TableReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

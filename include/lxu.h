@@ -151,6 +151,35 @@ LXU_API int32_t lxuFreCtx(nlsGlobalArea *globalArea, lxuContext *ctx) LXU_NOTHRO
 ** the caller's: lxuFreCtx does not release it. */
 LXU_API lxuContext *lxuCvtToCtx(nlsLangHandle *languageHandle, nlsEnv *environment) LXU_NOTHROW;
 
+/* ---- Language items --------------------------------------------------------
+** The NLS core keeps a language's settings (decimal character, group separator
+** and size, message language code, names; the codes are NLS_ITEM_* of nls.h) as
+** items of its handle, in the language's character set. These three bridge them
+** to UTF-16. Texts longer than 100 bytes in the language's set (102 for values
+** read) are cut at a character boundary. */
+
+/* Writes the value of item as UTF-16 to dst (capacity units; a character that
+** does not fit is left out whole) and returns the units written; no terminator.
+** An item the language does not have gives 0. */
+LXU_API uint32_t lxuGetTxtHnd(lxuContext *ctx, lxuCodeUnit *dst, uint32_t capacity, uint32_t item) LXU_NOTHROW;
+
+/* Looks up the name text (length units) among the names the NLS core's
+** nlsFindLangItem searches: kind and options are its fourth and fifth arguments
+** (NLS_FIND_*). Returns its result: the code or id found, or a negative
+** NLS_FIND_ failure. */
+LXU_API int32_t lxuMatItemHnd(lxuContext *ctx, const lxuCodeUnit *text, uint32_t length, uint32_t kind,
+                              uint32_t options) LXU_NOTHROW;
+
+/* lxuModTxtHnd flags. */
+#define LXU_ITEM_CHECK 0x1u   /* only check that the value would be taken */
+#define LXU_ITEM_DEFAULT 0x2u /* restore the language's own value; text is not read */
+
+/* Changes item of this context's language to text (length units) and returns
+** the NLS core's result: 0 (NLS_ITEM_OK) or why the value was refused, the
+** context then being unchanged. */
+LXU_API int32_t lxuModTxtHnd(lxuContext *ctx, const lxuCodeUnit *text, uint32_t length, uint32_t item,
+                             uint32_t flags) LXU_NOTHROW;
+
 /* ---- One character -------------------------------------------------------- */
 
 /* The 16-bit property value of a code point or packed pair, zero-extended:
@@ -290,6 +319,33 @@ LXU_API uint32_t lxuCntElementGivenCodepoint(lxuContext *ctx, const lxuCodeUnit 
 LXU_API uint32_t lxuCntCodepointGivenElement(lxuContext *ctx, const lxuCodeUnit *str, uint32_t n,
                                              uint32_t unit) LXU_NOTHROW;
 
+/* ---- Numeric strings -------------------------------------------------------- */
+
+/* Results of the numeric-string functions other than a count or 0. */
+#define LXU_NUM_NOFIT 0x80000001u   /* the text does not fit the buffer or the width */
+#define LXU_NUM_RANGE 0x80000002u   /* out of the numeral's range, or beyond 32 bits */
+#define LXU_NUM_INVALID 0x80000003u /* an invalid character or numeral sequence */
+
+/* Writes value into dst (capacity units) in decimal (LXU_NUM_DECIMAL) or
+** hexadecimal (LXU_NUM_HEX, letters from 'A' with LXU_NUM_UPPER), with the
+** language's group separator every group-size digits (LXU_NUM_GROUP) and zeros
+** up to width units (0: as many as needed); with neither base, as a Roman
+** numeral (upper case with LXU_NUM_ROMAN, else lower case; LXU_NUM_ROMAN_CHARS
+** writes 11 and 12 as one character each). No terminator. Returns the units
+** written or LXU_NUM_NOFIT / LXU_NUM_RANGE. */
+LXU_API uint32_t lxuCnvIntToNumStr(lxuContext *ctx, lxuCodeUnit *dst, uint32_t capacity, int32_t value,
+                                   uint32_t width, uint32_t options) LXU_NOTHROW;
+
+/* Reads a signed 32-bit value from the first length units of str (a zero unit
+** ends it earlier) after an optional sign: digits of any script, hexadecimal
+** letters (LXU_NUM_HEX), Roman numeral letters (LXU_NUM_ROMAN) and characters,
+** ideographic numerals with their multipliers; LXU_NUM_GROUP skips one group
+** separator after each character. Stores the value at result and returns 0, or
+** returns LXU_NUM_RANGE / LXU_NUM_INVALID, result unchanged. -2147483648 reads
+** back. */
+LXU_API uint32_t lxuCnvNumStrToInt(lxuContext *ctx, int32_t *result, const lxuCodeUnit *str, uint32_t length,
+                                   uint32_t options) LXU_NOTHROW;
+
 /* ---- Editing ----------------------------------------------------------------- */
 
 /* The four edit a zero-terminated string in the caller's buffer, which must have
@@ -423,6 +479,25 @@ LXU_API uint32_t lxuCanonicalize(lxuContext *ctx, lxuCodeUnit *dst, const lxuCod
 ** holds what was written before). dst and src must not overlap. */
 LXU_API uint32_t lxuComposition(lxuContext *ctx, lxuCodeUnit *dst, const lxuCodeUnit *src,
                                 uint32_t count) LXU_NOTHROW;
+
+/* ---- Identifiers and XML names ---------------------------------------------- */
+
+/* 1 when the first len units of text (a zero unit ends it earlier) are an
+** unquoted identifier: a letter of any script, then letters, decimal digits,
+** '#', '_' and '$'; supplementary characters are tested whole. 0 otherwise. */
+LXU_API int32_t lxuZelIdentifier(lxuContext *ctx, const lxuCodeUnit *text, uint32_t len) LXU_NOTHROW;
+
+/* Converts a name into an XML name (LXU_XML_ENCODE: each character XML does not
+** allow where it stands becomes "_xHHHH_" or "_xHHHHHHHH_"; LXU_XML_FULL also
+** escapes ':' and marks a name beginning "xml" in any case with "_xFFFF_") or
+** back (LXU_XML_DECODE). srcLen units of src, a zero unit ending it earlier.
+** Writes into dst (dstLen units), terminated when room is left; dstLen 0 only
+** measures. Returns the units written (or needed), terminator included; leaves
+** the units consumed in the environment's consumedUnits and LXU_ERR_NONE,
+** LXU_ERR_BUFFER_TOO_SMALL, LXU_ERR_BAD_NUMBER or LXU_ERR_NO_DIRECTION in its
+** errorCode. */
+LXU_API uint32_t lxuXmlIdConv(lxuContext *ctx, lxuCodeUnit *dst, uint32_t dstLen, const lxuCodeUnit *src,
+                              uint32_t srcLen, uint32_t flags) LXU_NOTHROW;
 
 #ifdef __cplusplus
 }

@@ -224,6 +224,153 @@ NLS_API uint32_t nlsSegmentClassOf(const unsigned char *bytes, uint32_t length);
 ** the XML 1.0 PubidChar production. */
 NLS_API extern const uint8_t nlsXmlPubidCharTable[0x7B];
 
+/* ---- Text in a character set ---------------------------------------------------
+** A character-set object (charset) is the image of a loaded object of kind
+** NLS_KIND_CHARSET, as found in an environment's objectTable. Texts of a
+** byte-oriented set count bytes; texts of the UTF-16 set (id 2000) are its units
+** most significant byte first. Conversions never write part of a character: a
+** character that does not fit ends the conversion. Bytes that do not decode read
+** as U+FFFD; a character the set cannot represent is written as the set's
+** substitute. None of them writes a terminator. A null argument converts nothing
+** and gives 0. */
+
+/* Converts srcBytes bytes of text in charset into UTF-16 (host order) at dst,
+** at most capacity units. flags is reserved (0). Returns the units written. */
+NLS_API uint32_t nlsTextToUtf16(uint16_t *dst, uint32_t capacity, const unsigned char *src,
+                                const unsigned char *charset, uint32_t srcBytes, uint32_t flags, nlsEnv *env);
+
+/* Converts srcUnits UTF-16 units (host order) into text in charset at dst, at
+** most capacity bytes. A surrogate pair is one character; a lone surrogate is a
+** character of its own. flags is reserved (0). Returns the bytes written. */
+NLS_API uint32_t nlsUtf16ToText(unsigned char *dst, const unsigned char *charset, uint32_t capacity,
+                                const uint16_t *src, uint32_t srcUnits, uint32_t flags, nlsEnv *env);
+
+/* Converts srcBytes bytes of text in srcCharset into dstCharset at dst, at most
+** capacity bytes. Returns the bytes written. */
+NLS_API uint32_t nlsConvertText(unsigned char *dst, const unsigned char *dstCharset, uint32_t capacity,
+                                const unsigned char *src, const unsigned char *srcCharset, uint32_t srcBytes,
+                                nlsEnv *env);
+
+/* The length in bytes of the UTF-16 text at text (any alignment), without the
+** zero 16-bit unit that ends it; 0 for null. */
+NLS_API uint32_t nlsTextLen(const void *text);
+
+/* ---- Language items ------------------------------------------------------------
+** A language handle holds its language's settings as items, each a text in the
+** language's character set (a UTF-16 language's texts are UTF-16, most
+** significant byte first, ended by a zero unit; others end with a zero byte).
+** Items are copied into the handle when it is built; changing one changes that
+** handle only. */
+#define NLS_ITEM_LANGUAGE 1u          /* language name, e.g. "AMERICAN" (read-only) */
+#define NLS_ITEM_TERRITORY 2u         /* territory name, e.g. "AMERICA" (read-only) */
+#define NLS_ITEM_CHARSET 3u           /* character-set name, e.g. "US7ASCII" (read-only) */
+#define NLS_ITEM_LANGUAGE_CODE 4u     /* ISO 639 code of the language, e.g. "en" (read-only) */
+#define NLS_ITEM_TERRITORY_CODE 5u    /* ISO 3166 code of the territory, e.g. "US" (read-only) */
+#define NLS_ITEM_SORT 6u              /* name of the language's sort, e.g. "BINARY" (read-only) */
+#define NLS_ITEM_DECIMAL 44u          /* decimal character: one character */
+#define NLS_ITEM_GROUP_SEPARATOR 45u  /* digit-group separator: one character */
+#define NLS_ITEM_GROUP_SIZE 46u       /* digits per group: one byte holding the number (0 = no
+                                      ** grouping), then one zero byte, in every character set */
+#define NLS_ITEM_MESSAGE_LANGUAGE 61u /* code naming the language's message files, e.g. "us":
+                                      ** ASCII letters, digits, '-' and '_' */
+
+/* The name of item code item (as nlsFindLangItem kind 0 takes it, e.g.
+** "GROUP-SEPARATOR"), or null when the core defines no such item. */
+NLS_API const char *nlsLangItemName(uint32_t item);
+
+/* Writes the text of item of handle into buffer, at most bufferBytes bytes with
+** its terminator (a zero byte, or a zero unit in a UTF-16 language); a text too
+** long for the buffer is cut at a character boundary. Returns buffer, or null,
+** writing nothing, for an unknown item, a handle that is not a built language, a
+** null buffer or one too small for the terminator. */
+NLS_API char *nlsGetLangInfo(const nlsLangHandle *handle, uint32_t item, char *buffer, uint32_t bufferBytes,
+                             nlsEnv *env);
+
+/* nlsFindLangItem kinds (its fourth argument): what the text names. */
+#define NLS_FIND_ITEM 0u /* an item name (nlsLangItemName); the result is its code */
+/* NLS_ITEM_LANGUAGE, NLS_ITEM_TERRITORY, NLS_ITEM_CHARSET, NLS_ITEM_SORT: a name of
+** that catalogue; the result is its id (languageId, territory id, NLS
+** character-set id, sort id). */
+/* nlsFindLangItem options (its fifth argument). */
+#define NLS_FIND_EXACT_CASE 0x1u /* names match only in their own case (default: ASCII case ignored) */
+/* nlsFindLangItem failures. */
+#define NLS_FIND_NOT_FOUND (-1)   /* no such name */
+#define NLS_FIND_BAD_KIND (-2)    /* the kind is none of the above */
+#define NLS_FIND_BAD_ARGUMENT (-3) /* a null handle or text, or an empty text */
+
+/* Looks up the name text (bytes bytes in the language's character set) among the
+** names of kind. Returns the code or id found (0 or more) or one of the failures. */
+NLS_API int32_t nlsFindLangItem(const nlsLangHandle *handle, const unsigned char *text, uint32_t bytes,
+                                uint32_t kind, uint32_t options, nlsEnv *env);
+
+/* nlsModifyLangItem flags: each is passed as 0 or its own value. */
+#define NLS_MODIFY_DEFAULT 0x2u /* restore the language's own value; the text is not read */
+#define NLS_MODIFY_CHECK 0x1u   /* only check that the value would be taken; change nothing */
+/* nlsModifyLangItem results. */
+#define NLS_ITEM_OK 0
+#define NLS_ITEM_UNKNOWN 1    /* no such item */
+#define NLS_ITEM_READ_ONLY 2  /* the item cannot be changed in a handle */
+#define NLS_ITEM_EMPTY 3      /* an empty value */
+#define NLS_ITEM_TOO_LONG 4   /* a value longer than the item holds */
+#define NLS_ITEM_INVALID 5    /* a value the item cannot take: malformed text, a character the
+                              ** set cannot hold, more than one character, a bad number */
+#define NLS_ITEM_BAD_HANDLE 6 /* a null or unbuilt handle, or a null text */
+
+/* Changes item of handle to the value text (bytes bytes in the language's
+** character set, no terminator needed). A refused value leaves the handle as it
+** was. Returns NLS_ITEM_OK or the reason for refusal. */
+NLS_API int32_t nlsModifyLangItem(nlsLangHandle *handle, const unsigned char *text, uint32_t bytes, uint32_t item,
+                                  uint32_t restoreDefault, uint32_t checkOnly, nlsEnv *env);
+
+/* ---- Numeral tables --------------------------------------------------------------
+** Read in place by lxu's numeric-string conversion. Record 0 of
+** nlsNumeralWriteIndex writes Roman numerals in upper-case letters (I V X L C D
+** M), record 1 in lower-case letters. */
+
+/* One write-table entry: count UTF-16 units (at most 6). */
+typedef struct nlsNumeralWriteEntry {
+  uint32_t count;
+  uint16_t units[6];
+} nlsNumeralWriteEntry;
+
+/* One numeral record: 16 bytes in a 32-bit build, the table address at byte 12.
+** The entry for digit d at decimal position k (1 = units) is table[d * positions + k - 1]. */
+#pragma pack(push, 4)
+typedef struct nlsNumeralRecord {
+  int32_t minimum;                   /* 0x00 */
+  int32_t maximum;                   /* 0x04 */
+  uint8_t positions;                 /* 0x08: decimal positions P */
+  uint8_t reserved09[3];             /* 0x09 */
+  const nlsNumeralWriteEntry *table; /* 0x0C */
+} nlsNumeralRecord;
+#pragma pack(pop)
+
+/* One read-table entry: a first unit and count further units (at most 3). */
+typedef struct nlsNumeralReadEntry {
+  uint32_t count;    /* 0x00 */
+  uint16_t first;    /* 0x04 */
+  uint16_t units[3]; /* 0x06 */
+  int32_t value;     /* 0x0C */
+} nlsNumeralReadEntry;
+
+/* One entry of a Roman numeral character's group: count further units (at most 4). */
+typedef struct nlsRomanCharEntry {
+  uint32_t count;    /* 0x00; 0 ends the group */
+  uint16_t units[4]; /* 0x04 */
+  int32_t value;     /* 0x0C */
+} nlsRomanCharEntry;
+
+NLS_API extern const nlsNumeralRecord nlsNumeralWriteIndex[2];
+/* nlsNumeralReadTableLength entries, in groups of nlsNumeralReadTableWidth
+** entries that share their first unit. */
+NLS_API extern const nlsNumeralReadEntry nlsNumeralReadTable[];
+NLS_API extern const uint32_t nlsNumeralReadTableLength;
+NLS_API extern const uint32_t nlsNumeralReadTableWidth;
+/* For each character c of U+2160..U+2183 a group of nlsRomanCharReadTableWidth
+** entries at nlsRomanCharReadTable[(c - 0x2160) * nlsRomanCharReadTableWidth]. */
+NLS_API extern const nlsRomanCharEntry nlsRomanCharReadTable[];
+NLS_API extern const uint32_t nlsRomanCharReadTableWidth;
+
 #ifdef __cplusplus
 } /* extern "C" */
 
@@ -254,6 +401,17 @@ static_assert(offsetof(nlsLangHandle, languageId) == 0x2A + kPointerGrowth);
 static_assert(offsetof(nlsLangHandle, collationIndex) == 0x2E + kPointerGrowth);
 static_assert(offsetof(nlsLangHandle, unicodeIndex) == 0x36 + kPointerGrowth);
 static_assert(sizeof(nlsLangHandle) == NLS_LANG_HANDLE_BYTES);
+static_assert(sizeof(nlsNumeralWriteEntry) == 16);
+static_assert(offsetof(nlsNumeralRecord, positions) == 8);
+static_assert(offsetof(nlsNumeralRecord, table) == 12);
+static_assert(sizeof(nlsNumeralRecord) == 16 + kPointerGrowth);
+static_assert(offsetof(nlsNumeralReadEntry, first) == 4);
+static_assert(offsetof(nlsNumeralReadEntry, units) == 6);
+static_assert(offsetof(nlsNumeralReadEntry, value) == 12);
+static_assert(sizeof(nlsNumeralReadEntry) == 16);
+static_assert(offsetof(nlsRomanCharEntry, units) == 4);
+static_assert(offsetof(nlsRomanCharEntry, value) == 12);
+static_assert(sizeof(nlsRomanCharEntry) == 16);
 } // namespace nls::records
 #endif
 

@@ -13,13 +13,13 @@ endforeach()
 find_program(NM nm REQUIRED)
 
 # The names a header declares with NLS_API at the start of a line: functions and
-# data, the identifier just before the first '(' or '[' of the declaration.
+# data, the identifier just before the first '(', '[' or ';' of the declaration.
 function(exported_names header out)
   file(READ "${header}" text)
-  string(REGEX MATCHALL "\nNLS_API[ \t][^;(\\[]*[(\\[]" declarations "\n${text}")
+  string(REGEX MATCHALL "\nNLS_API[ \t][^;(\\[]*" declarations "\n${text}")
   set(names)
   foreach(declaration IN LISTS declarations)
-    string(REGEX MATCH "([A-Za-z_][A-Za-z0-9_]*)[ \t\n]*[(\\[]$" _ "${declaration}")
+    string(REGEX MATCH "([A-Za-z_][A-Za-z0-9_]*)[ \t\n]*$" _ "${declaration}")
     list(APPEND names "${CMAKE_MATCH_1}")
   endforeach()
   if(NOT names)
