@@ -228,11 +228,23 @@ NLS_API extern const uint8_t nlsXmlPubidCharTable[0x7B];
 ** A character-set object (charset) is the image of a loaded object of kind
 ** NLS_KIND_CHARSET, as found in an environment's objectTable. Texts of a
 ** byte-oriented set count bytes; texts of the UTF-16 set (id 2000) are its units
-** most significant byte first. Conversions never write part of a character: a
-** character that does not fit ends the conversion. Bytes that do not decode read
-** as U+FFFD; a character the set cannot represent is written as the set's
-** substitute. None of them writes a terminator. A null argument converts nothing
-** and gives 0. */
+** most significant byte first. The conversions handle the single-byte sets and the
+** UTF-16 set; a text of any other set converts to nothing (0).
+**
+** Rules shared by all of them:
+** - Conversions never write part of a character: a character that does not fit
+**   ends the conversion, so a capacity that would split a surrogate pair leaves
+**   the whole pair out. The count returned is exactly what was written, and
+**   nothing is written past the capacity.
+** - Bytes that do not decode read as U+FFFD: a byte a single-byte set leaves
+**   unmapped, and the odd last byte of a UTF-16 text.
+** - A character the set cannot represent is written as the set's substitute byte;
+**   in a single-byte set a surrogate pair is one character and gives one
+**   substitute, and so does a lone surrogate.
+** - In the UTF-16 set lone surrogates pass through unchanged in both directions.
+** - None of them writes a terminator or reads past the source length given.
+** - A null destination, source or charset converts nothing and gives 0. env may be
+**   null; no conversion reads or writes it. */
 
 /* Converts srcBytes bytes of text in charset into UTF-16 (host order) at dst,
 ** at most capacity units. flags is reserved (0). Returns the units written. */
@@ -246,13 +258,15 @@ NLS_API uint32_t nlsUtf16ToText(unsigned char *dst, const unsigned char *charset
                                 const uint16_t *src, uint32_t srcUnits, uint32_t flags, nlsEnv *env);
 
 /* Converts srcBytes bytes of text in srcCharset into dstCharset at dst, at most
-** capacity bytes. Returns the bytes written. */
+** capacity bytes, one character at a time through UTF-16 (no allocation): the
+** result is what nlsTextToUtf16 then nlsUtf16ToText would give, cut after the
+** last character that fits. Returns the bytes written. */
 NLS_API uint32_t nlsConvertText(unsigned char *dst, const unsigned char *dstCharset, uint32_t capacity,
                                 const unsigned char *src, const unsigned char *srcCharset, uint32_t srcBytes,
                                 nlsEnv *env);
 
-/* The length in bytes of the UTF-16 text at text (any alignment), without the
-** zero 16-bit unit that ends it; 0 for null. */
+/* The length in bytes of the UTF-16 text at text (any alignment; read a byte at a
+** time), without the zero 16-bit unit that ends it: always even. 0 for null. */
 NLS_API uint32_t nlsTextLen(const void *text);
 
 /* ---- Language items ------------------------------------------------------------
