@@ -20,10 +20,11 @@ namespace lxucli {
 
 // Exit codes of the tool.
 enum ExitCode : int {
-  kExitOk = 0,          // done; for validate every line valid, for find a match, for compare equal
-  kExitNegative = 1,    // validate: some line invalid; find: not found; compare: the strings differ
+  kExitOk = 0,          // done; for validate (ident) every line (text) valid, for find a match, for compare equal
+  kExitNegative = 1,    // validate: some line invalid; ident: some text invalid; find: not found; compare: differ
   kExitUsage = 2,       // unknown command or option, missing or extra argument
-  kExitBadInput = 3,    // invalid UTF-8, a bad escape, a line too long, a file that cannot be read
+  kExitBadInput = 3,    // invalid UTF-8, a bad escape, a line too long, a file that cannot be read; a number
+                        // or XML name the library refuses (number, xmlname)
   kExitNoLanguage = 4,  // the language could not be set up or has no character data
   kExitWriteError = 5,  // standard output could not be written
   kExitInternal = 6,    // out of memory, or another failure inside the tool
@@ -76,6 +77,9 @@ extern const Command kPadCommand;      // cliEdit.cpp
 extern const Command kTrimCommand;     // cliEdit.cpp
 extern const Command kSegmentCommand;  // cliSegment.cpp
 extern const Command kSearchCommand;   // cliSearch.cpp
+extern const Command kNumberCommand;   // cliNumber.cpp
+extern const Command kIdentCommand;    // cliIdent.cpp
+extern const Command kXmlNameCommand;  // cliIdent.cpp
 extern const Command kLangCommand;     // cliLang.cpp
 extern const Command kHelpCommand;     // cliHelp.cpp
 

@@ -19,7 +19,8 @@ constexpr const char* kVersion = "lxu " LXU_VERSION_TEXT;
 // that runs the command.
 constexpr const Command* kCommands[] = {
     &kCharCommand, &kValidateCommand, &kCompareCommand, &kFindCommand, &kSearchCommand, &kNormalizeCommand,
-    &kCountCommand, &kPadCommand, &kTrimCommand, &kSegmentCommand, &kLangCommand, &kHelpCommand,
+    &kCountCommand, &kPadCommand, &kTrimCommand, &kSegmentCommand, &kNumberCommand, &kIdentCommand,
+    &kXmlNameCommand, &kLangCommand, &kHelpCommand,
 };
 
 [[nodiscard]] bool contains(std::span<const std::string_view> list, std::string_view s) {
