@@ -1,7 +1,330 @@
-// ident/lxuXmlIdConv.cpp: XML name escaping.
-#include "context/lxuUnicode.h"
+// ident/lxuXmlIdConv.cpp: database names to XML names and back. Encoding replaces
+// each character XML does not allow where it stands by "_xHHHH_" (up to U+FFFF) or
+// "_xHHHHHHHH_" (above), escapes a '_' that comes before 'x' so that the output
+// holds no escape the source did not ask for, and with full escaping also escapes
+// ':' and marks a name beginning "xml" with "_xFFFF_"; decoding reverses both.
+// Kept units are copied in runs; with no buffer the same walk only counts.
+#include <cstring>
 
-LXU_EXPORT uint32_t lxuXmlIdConv(lxuContext *, lxuCodeUnit *, uint32_t, const lxuCodeUnit *, uint32_t,
-                                 uint32_t) noexcept {
+#include "char/lxuChar.h"
+#include "nls.h"
+
+namespace lxu {
+namespace {
+
+constexpr lxuCodeUnit kLowLine = 0x5F;
+constexpr lxuCodeUnit kSmallX = 0x78;
+constexpr lxuCodeUnit kColon = 0x3A;
+constexpr lxuCodeUnit kHyphen = 0x2D;
+constexpr lxuCodeUnit kFullStop = 0x2E;
+
+constexpr std::uint32_t kShortEscapeUnits = 7; // '_' 'x' 4 digits '_'
+constexpr std::uint32_t kLongEscapeUnits = 11; // '_' 'x' 8 digits '_'
+constexpr lxuCodeUnit kMarker[] = {0x5F, 0x78, 0x46, 0x46, 0x46, 0x46, 0x5F}; // "_xFFFF_"
+constexpr std::uint32_t kMarkerUnits = sizeof kMarker / sizeof kMarker[0];
+constexpr std::uint32_t kMarkedPrefixUnits = kMarkerUnits + 3; // the marker and "xml"
+static_assert(kMarkerUnits == kShortEscapeUnits);
+
+// The XML name classes a character may belong to after the first position.
+constexpr std::uint32_t kXmlLetterCategories =
+    categories({Category::Nl, Category::Lu, Category::Ll, Category::Lt, Category::Lo});
+constexpr std::uint32_t kXmlDigitOrMark = categories({Category::Nd, Category::Mn, Category::Mc, Category::Me});
+
+// True when c (a code point) passes unchanged after the first position: when
+// lxu4TstClass puts it in class 16, 18, 19 or 20 (XML Letter, Digit,
+// CombiningChar, Extender). One property lookup answers most characters:
+// - below 0xA0 the four classes are decided by category alone (no extender and no
+//   listed letter lies there, and the compatibility test starts at 0xA0);
+// - in 0xF900-0xFFFE all four exclude every character (neither list has a value
+//   there);
+// - a letter of the XML categories that is no compatibility character is an XML
+//   Letter, and a decimal digit or mark outside that range is a Digit or a
+//   CombiningChar.
+// What remains (compatibility letters, modifier letters, symbols, punctuation,
+// unassigned code points, lone surrogates) is asked of the classes themselves.
+[[nodiscard]] bool isKeptXmlNameChar(const unsigned char *object, std::uint32_t c) noexcept {
+  const std::uint32_t cat = categoryOf(propertyOf(object, c));
+  if (c < 0xA0) return inCategories(cat, kXmlLetterCategories | kXmlDigitOrMark);
+  if (c >= 0xF900 && c <= 0xFFFE) return false;
+  if (inCategories(cat, kXmlDigitOrMark)) return true;
+  if (inCategories(cat, kXmlLetterCategories) && !isCompatibilityCharacter(object, c)) return true;
+  return testClass(object, c, 16) || testClass(object, c, 20);
+}
+
+// The character at src[pos]: a code point and its length in units. A high
+// surrogate followed, within the source, by a low one is one character.
+struct Character {
+  std::uint32_t value;
+  std::uint32_t units;
+};
+[[nodiscard]] inline Character characterAt(const lxuCodeUnit *src, std::uint32_t srcLen, std::uint32_t pos) noexcept {
+  const std::uint32_t unit = src[pos];
+  if (isHighSurrogate(unit) && pos + 1 < srcLen && isLowSurrogate(src[pos + 1]))
+    return {0x10000 + (((unit & 0x3FF) << 10) | (src[pos + 1] & 0x3FFu)), 2};
+  return {unit, 1};
+}
+
+// Writes the escape of code point c, escapeUnits long (7 or 11), at dst, which has
+// room for it: '_', 'x', the code point in escapeUnits - 3 zero-padded hexadecimal
+// digits, '_'. The digits are upper case unless lowerCase. Returns escapeUnits, or
+// 0 with errorCode 20 when the digits cannot be written as asked.
+[[nodiscard]] std::uint32_t lxuXmlEscapeChar(lxuContext *ctx, lxuCodeUnit *dst, std::uint32_t c,
+                                             std::uint32_t escapeUnits, bool lowerCase = false) noexcept {
+  const std::uint32_t digits = escapeUnits - 3;
+  dst[0] = kLowLine;
+  dst[1] = kSmallX;
+  const std::uint32_t written = lxuCnvIntToNumStr(ctx, dst + 2, kLengthToZero, static_cast<std::int32_t>(c), digits,
+                                                  lowerCase ? LXU_NUM_HEX : LXU_NUM_HEX | LXU_NUM_UPPER);
+  // A result other than the width (the two error codes, or a count that would
+  // leave the escape shorter than the room checked for it) is a failure.
+  if (written != digits) {
+    ctx->environment->errorCode = LXU_ERR_BAD_NUMBER;
+    return 0;
+  }
+  dst[escapeUnits - 1] = kLowLine;
+  return escapeUnits;
+}
+
+// The output of one call: units written (or, measuring, counted) so far, and the
+// run of source units kept unchanged that is not yet copied. The run always ends
+// at the walk's position, so it is the source units from runStart to there.
+class Output {
+public:
+  Output(lxuCodeUnit *dst, std::uint32_t dstLen, const lxuCodeUnit *src) noexcept
+      : dst_(dst), capacity_(dstLen), src_(src) {}
+
+  [[nodiscard]] bool measuring() const noexcept { return capacity_ == 0; }
+  [[nodiscard]] lxuCodeUnit *next() const noexcept { return dst_ + written_; }
+
+  // True when units more units fit after the written ones and the run up to pos
+  // (always true when measuring).
+  [[nodiscard]] bool fits(std::uint32_t pos, std::uint32_t units) const noexcept {
+    return measuring() || units <= capacity_ - written_ - (pos - runStart_);
+  }
+
+  // Copies the run that ends at pos.
+  void flush(std::uint32_t pos) noexcept {
+    const std::uint32_t runUnits = pos - runStart_;
+    if (!measuring() && runUnits != 0)
+      std::memcpy(dst_ + written_, src_ + runStart_, runUnits * sizeof(lxuCodeUnit));
+    written_ += runUnits;
+    runStart_ = pos;
+  }
+
+  // Counts units written at next() (or, measuring, units that would be).
+  void advance(std::uint32_t units) noexcept { written_ += units; }
+
+  // The run starts at pos (units before it were consumed by something else).
+  void startRun(std::uint32_t pos) noexcept { runStart_ = pos; }
+
+  // Copies the run, ends the output with a zero unit (counted when measuring,
+  // written when a unit is left) and returns the units of the output.
+  [[nodiscard]] std::uint32_t finish(std::uint32_t pos) noexcept {
+    flush(pos);
+    if (measuring()) return written_ + 1;
+    if (written_ < capacity_) dst_[written_++] = 0;
+    return written_;
+  }
+
+private:
+  lxuCodeUnit *dst_;
+  std::uint32_t capacity_;
+  const lxuCodeUnit *src_;
+  std::uint32_t written_ = 0;
+  std::uint32_t runStart_ = 0;
+};
+
+// The source units consumed when the walk stopped at pos: all of them when it
+// reached srcLen, else those before pos and the zero unit that ended the source,
+// when that is where it stopped; as a 16-bit count.
+[[nodiscard]] inline std::uint32_t consumedAt(const lxuCodeUnit *src, std::uint32_t srcLen, std::uint32_t pos) noexcept {
+  const std::uint32_t consumed = pos >= srcLen ? srcLen : pos + (src[pos] == 0 ? 1 : 0);
+  return consumed & 0xFFFF;
+}
+
+[[nodiscard]] inline bool isLetterIgnoringCase(lxuCodeUnit unit, lxuCodeUnit lower) noexcept {
+  return unit == lower || unit == lower - 0x20;
+}
+
+[[nodiscard]] std::uint32_t encode(lxuContext *ctx, lxuCodeUnit *dst, std::uint32_t dstLen, const lxuCodeUnit *src,
+                                   std::uint32_t srcLen, bool full) noexcept {
+  nlsEnv *env = ctx->environment;
+  const unsigned char *object = charData(ctx);
+  Output out(dst, dstLen, src);
+  std::uint32_t pos = 0;
+  std::uint32_t runStart = 0;
+
+  if (full && srcLen >= 3 && isLetterIgnoringCase(src[0], 0x78) && isLetterIgnoringCase(src[1], 0x6D) &&
+      isLetterIgnoringCase(src[2], 0x6C)) {
+    // A name beginning "xml" in any case: the marker, then the three letters,
+    // which stay in the run.
+    if (!out.measuring() && dstLen < kMarkedPrefixUnits) {
+      env->errorCode = LXU_ERR_BUFFER_TOO_SMALL;
+      dst[0] = 0;
+      env->consumedUnits = 3;
+      return 1;
+    }
+    if (!out.measuring()) std::memcpy(out.next(), kMarker, sizeof kMarker);
+    out.advance(kMarkerUnits);
+    pos = 3;
+  } else {
+    // A first character that cannot begin a name is escaped at once. A name that
+    // begins with U+FFFF gets lower-case digits: "_xFFFF_" there would read back
+    // as the marker and the character would be lost.
+    const Character first = characterAt(src, srcLen, 0);
+    if (first.value != kLowLine && !testClass(object, first.value, 16)) {
+      const std::uint32_t escapeUnits = first.value > 0xFFFF ? kLongEscapeUnits : kShortEscapeUnits;
+      if (!out.measuring()) {
+        if (dstLen < escapeUnits) env->errorCode = LXU_ERR_BUFFER_TOO_SMALL;
+        if (dstLen < escapeUnits || lxuXmlEscapeChar(ctx, dst, first.value, escapeUnits, first.value == 0xFFFF) == 0) {
+          dst[0] = 0;
+          env->consumedUnits = 1;
+          return 1;
+        }
+      }
+      out.advance(escapeUnits);
+      pos = first.units;
+      runStart = pos;
+    }
+  }
+  out.startRun(runStart);
+
+  while (pos < srcLen && src[pos] != 0) {
+    const Character c = characterAt(src, srcLen, pos);
+    bool escape = false;
+    if (c.value == kColon)
+      escape = full;
+    else if (c.value == kLowLine)
+      escape = pos + 1 < srcLen && src[pos + 1] == kSmallX; // so no escape appears that the source lacks
+    else if (c.value != kHyphen && c.value != kFullStop)
+      escape = !isKeptXmlNameChar(object, c.value);
+
+    if (!escape) {
+      if (!out.fits(pos, c.units)) {
+        env->errorCode = LXU_ERR_BUFFER_TOO_SMALL;
+        break;
+      }
+      pos += c.units;
+      continue;
+    }
+    out.flush(pos);
+    const std::uint32_t escapeUnits = c.value > 0xFFFF ? kLongEscapeUnits : kShortEscapeUnits;
+    if (!out.measuring()) {
+      if (!out.fits(pos, escapeUnits)) {
+        env->errorCode = LXU_ERR_BUFFER_TOO_SMALL;
+        break;
+      }
+      if (lxuXmlEscapeChar(ctx, out.next(), c.value, escapeUnits) == 0) break;
+    }
+    out.advance(escapeUnits);
+    pos += c.units;
+    out.startRun(pos);
+  }
+  const std::uint32_t result = out.finish(pos);
+  env->consumedUnits = consumedAt(src, srcLen, pos);
+  return result;
+}
+
+// The units before a zero unit among the at most limit units at s.
+[[nodiscard]] inline std::uint32_t unitsBeforeZero(const lxuCodeUnit *s, std::uint32_t limit) noexcept {
+  std::uint32_t n = 0;
+  while (n < limit && s[n] != 0) ++n;
+  return n;
+}
+
+// The value of the hexadecimal digits of an escape, read by lxuCnvNumStrToInt
+// with its own leniency (a sign, digits of other scripts); false when they do not
+// read as a number.
+[[nodiscard]] inline bool readDigits(lxuContext *ctx, const lxuCodeUnit *digits, std::uint32_t units,
+                                     std::int32_t &value) noexcept {
+  return lxuCnvNumStrToInt(ctx, &value, digits, units, LXU_NUM_HEX) == 0;
+}
+
+[[nodiscard]] std::uint32_t decode(lxuContext *ctx, lxuCodeUnit *dst, std::uint32_t dstLen, const lxuCodeUnit *src,
+                                   std::uint32_t srcLen) noexcept {
+  nlsEnv *env = ctx->environment;
+  Output out(dst, dstLen, src);
+  std::uint32_t pos = 0;
+  if (srcLen >= kMarkerUnits) {
+    // Compared unit by unit, so that a shorter terminated source stops at its zero.
+    std::uint32_t same = 0;
+    while (same < kMarkerUnits && src[same] == kMarker[same]) ++same;
+    if (same == kMarkerUnits) pos = kMarkerUnits;
+  }
+  out.startRun(pos);
+
+  while (pos < srcLen && src[pos] != 0) {
+    const std::uint32_t left = srcLen - pos;
+    if (left >= 2 && src[pos] == kLowLine && src[pos + 1] == kSmallX) {
+      out.flush(pos);
+      // The units of the source from here, at most a long escape's: a zero unit
+      // ends the source, so the escape cannot reach past it.
+      const std::uint32_t available = unitsBeforeZero(src + pos, left < kLongEscapeUnits ? left : kLongEscapeUnits);
+      if (available < kShortEscapeUnits) break; // no complete escape: ends without an error
+      std::int32_t value = 0;
+      if (src[pos + kShortEscapeUnits - 1] == kLowLine) {
+        if (!out.fits(pos, 1)) {
+          env->errorCode = LXU_ERR_BUFFER_TOO_SMALL;
+          break;
+        }
+        if (!readDigits(ctx, src + pos + 2, kShortEscapeUnits - 3, value)) {
+          env->errorCode = LXU_ERR_BAD_NUMBER;
+          break;
+        }
+        if (!out.measuring()) *out.next() = static_cast<lxuCodeUnit>(value & 0xFFFF);
+        out.advance(1);
+        pos += kShortEscapeUnits;
+      } else if (available >= kLongEscapeUnits && src[pos + kLongEscapeUnits - 1] == kLowLine) {
+        if (!out.fits(pos, 2)) {
+          env->errorCode = LXU_ERR_BUFFER_TOO_SMALL;
+          break;
+        }
+        if (!readDigits(ctx, src + pos + 2, kLongEscapeUnits - 3, value) || value < 0x10000 || value > 0x10FFFF) {
+          env->errorCode = LXU_ERR_BAD_NUMBER;
+          break;
+        }
+        if (!out.measuring()) {
+          const auto v = static_cast<std::uint32_t>(value) - 0x10000;
+          out.next()[0] = static_cast<lxuCodeUnit>(0xD800 | (v >> 10));
+          out.next()[1] = static_cast<lxuCodeUnit>(0xDC00 | (v & 0x3FF));
+        }
+        out.advance(2);
+        pos += kLongEscapeUnits;
+      } else {
+        break; // "_x" without a complete short or long form: ends without an error
+      }
+      out.startRun(pos);
+      continue;
+    }
+    // Any other unit passes unchanged; a surrogate pair passes whole, so that a
+    // buffer too small never ends on half of one.
+    const std::uint32_t units = characterAt(src, srcLen, pos).units;
+    if (!out.fits(pos, units)) {
+      env->errorCode = LXU_ERR_BUFFER_TOO_SMALL;
+      break;
+    }
+    pos += units;
+  }
+  const std::uint32_t result = out.finish(pos);
+  env->consumedUnits = consumedAt(src, srcLen, pos);
+  return result;
+}
+
+} // namespace
+} // namespace lxu
+
+LXU_EXPORT uint32_t lxuXmlIdConv(lxuContext *ctx, lxuCodeUnit *dst, uint32_t dstLen, const lxuCodeUnit *src,
+                                 uint32_t srcLen, uint32_t flags) noexcept {
+  nlsEnv *env = ctx->environment;
+  env->errorCode = LXU_ERR_NONE;
+  if (srcLen == 0 || src[0] == 0) {
+    if (dstLen != 0) dst[0] = 0;
+    env->consumedUnits = srcLen != 0 ? 1 : 0;
+    return 1;
+  }
+  if ((flags & LXU_XML_ENCODE) != 0) return lxu::encode(ctx, dst, dstLen, src, srcLen, (flags & LXU_XML_FULL) != 0);
+  if ((flags & LXU_XML_DECODE) != 0) return lxu::decode(ctx, dst, dstLen, src, srcLen);
+  env->errorCode = LXU_ERR_NO_DIRECTION;
+  env->consumedUnits = 0;
   return 0;
 }
