@@ -19,7 +19,12 @@ struct EmbeddedObject {
   std::uint32_t size;          // bytes of the image
 };
 
-// One language: its name, numeric id, defaults and sort settings.
+// The most alternatives a one-character item (decimal character, group
+// separator) lists, the zero that ends the list included.
+inline constexpr std::uint32_t kItemAlternatives = 4;
+
+// One language: its name, numeric id, defaults, sort settings and the values its
+// language items start with.
 struct Language {
   const char *name;             // upper case, e.g. "AMERICAN"
   std::uint16_t languageId;     // numeric identifier (handle field languageId)
@@ -27,12 +32,23 @@ struct Language {
   const char *defaultCharset;   // character-set name used when the language name omits it
   std::uint32_t sortFlags;      // linguistic-sort option defaults (handle field sortFlags)
   std::uint16_t sortId;         // NLS id of the linguistic sort object; 0 = binary order
+  // The decimal character and the group separator as code points, in order of
+  // preference, ended by 0: a handle takes the first its character set holds.
+  // The first is held by defaultCharset, the last by every character set of the
+  // catalogue (the data compiler checks both), so a handle never starts with a
+  // substitute.
+  std::uint32_t decimal[kItemAlternatives];
+  std::uint32_t groupSeparator[kItemAlternatives];
+  std::uint8_t groupSize;       // digits per group, 0..99 (0 = no grouping)
+  const char *messageCode;      // names the message files, e.g. "us": ASCII letters, digits, '-', '_'
+  const char *languageCode;     // ISO 639 code, e.g. "en"
 };
 
 // One territory.
 struct Territory {
   const char *name;            // upper case, e.g. "AMERICA"
   std::uint16_t territoryId;
+  const char *territoryCode;   // ISO 3166 code, e.g. "US"
 };
 
 extern const EmbeddedObject kObjects[];

@@ -69,6 +69,12 @@ void clearLastError() noexcept;
 // returns its image, or null with the last-error text set. No test control.
 [[nodiscard]] const unsigned char *loadObject(std::uint32_t index, std::uint32_t kind) noexcept;
 
+// ---- Language items -------------------------------------------------------------------
+
+// Fills the changeable items of a handle whose catalogue fields are set with its
+// language's own values, written in charset (the handle's character-set object).
+void initLanguageItems(nlsLangHandle *handle, const unsigned char *charset) noexcept;
+
 // ---- Object checks ------------------------------------------------------------------
 
 // Checks the image of catalogue object `entry` (kind, id, sizes, checksum and every

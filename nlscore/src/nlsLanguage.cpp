@@ -3,7 +3,8 @@
 // language is AMERICAN, an omitted territory or character set the language's
 // default); names compare without regard to ASCII case. The language's own
 // character-set object is loaded into the environment, so a handle never names
-// an object that is not there.
+// an object that is not there. The handle's changeable language items start with
+// the language's own values (nlsLangItems.cpp).
 #include <cstdlib>
 #include <cstring>
 
@@ -123,7 +124,8 @@ nlsLangHandle *buildLanguage(const char *languageName, std::uint32_t nameBytes, 
       return nullptr;
     }
   }
-  if (loadObject(charsetIndex, NLS_KIND_CHARSET) == nullptr) return nullptr;
+  const unsigned char *charsetImage = loadObject(charsetIndex, NLS_KIND_CHARSET);
+  if (charsetImage == nullptr) return nullptr;
 
   const catalogue::EmbeddedObject &charset = catalogue::kObjects[charsetIndex - 1];
   const bool utf16 = charset.id == NLS_CHARSET_UTF16;
@@ -141,6 +143,7 @@ nlsLangHandle *buildLanguage(const char *languageName, std::uint32_t nameBytes, 
   // A UTF-16 language's own object is the character data object; lxuGetCtx
   // loads nothing on that path and relies on this index.
   handle->unicodeIndex = utf16 ? static_cast<std::uint16_t>(charsetIndex) : 0;
+  initLanguageItems(handle, charsetImage);
   return handle;
 }
 

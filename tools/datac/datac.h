@@ -141,11 +141,19 @@ struct LanguageDefinition {
   std::string charset;
   std::uint32_t sortFlags = 0;
   std::uint16_t sortId = 0;
+  // Code points in order of preference (see nlsCatalogue.h): the first is held by
+  // the default character set, the last by every character set.
+  std::vector<std::uint32_t> decimal;
+  std::vector<std::uint32_t> groupSeparator;
+  std::uint8_t groupSize = 0;
+  std::string messageCode;
+  std::string languageCode; // ISO 639
 };
 
 struct TerritoryDefinition {
   std::string name;
   std::uint16_t id = 0;
+  std::string code; // ISO 3166
 };
 
 struct Definitions {

@@ -1,16 +1,25 @@
 // tools/datac/definitions.cpp: reading data/charsets.txt (and the byte mapping files
 // it names), data/languages.txt and data/territories.txt: whitespace-separated
 // columns, '#' starting a comment. Names and ids are unique, and every name one file
-// uses must be defined by another.
+// uses must be defined by another. The language items a language starts with are
+// checked here, where the character sets are known: a one-character item's first
+// choice must be held by the language's default set and its last choice by every
+// set, so no handle ever starts with a substitute.
+#include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <set>
 #include <sstream>
 
 #include "datac.h"
 #include "nls.h"
+#include "nlsCatalogue.h"
 
 namespace datac {
 namespace {
+
+// The longest message code: what a UTF-16 handle's slot holds (nlsLangItems.cpp).
+inline constexpr std::size_t kMessageCodeCharacters = 48;
 
 struct Line {
   unsigned number;
@@ -63,6 +72,68 @@ std::uint32_t codeUnit(const std::string &text, const std::string &at) {
   if (text.rfind("U+", 0) != 0) fail(at + "'" + text + "' is not a U+XXXX code unit");
   return number("0x" + text.substr(2), 0xFFFF, at);
 }
+
+// "U+XXXX" with four to six hex digits: a code point that is a character (not a
+// surrogate, not U+0000, at most U+10FFFF).
+std::uint32_t codePoint(const std::string &text, const std::string &what, const std::string &at) {
+  const std::string digits = text.rfind("U+", 0) == 0 ? text.substr(2) : std::string();
+  bool hex = digits.size() >= 4 && digits.size() <= 6;
+  for (char c : digits) hex = hex && std::isxdigit(static_cast<unsigned char>(c)) != 0;
+  if (!hex) fail(at + what + ": '" + text + "' is not a U+XXXX code point");
+  const std::uint32_t cp = static_cast<std::uint32_t>(std::stoul(digits, nullptr, 16));
+  if (cp > 0x10FFFF) fail(at + what + ": " + text + " is beyond U+10FFFF");
+  if (layout::isSurrogate(cp)) fail(at + what + ": " + text + " is a surrogate, not a character");
+  if (cp == 0) fail(at + what + ": U+0000 would end the item's text");
+  return cp;
+}
+
+// True when charset can write cp as itself (a single-byte set maps some byte to it).
+bool holds(const CharsetDefinition &charset, std::uint32_t cp) {
+  if (charset.kind == "unicode") return true;
+  for (const ByteMapping &m : charset.mapping)
+    if (m.unit == cp) return true;
+  return false;
+}
+
+// A one-character item: code points joined by '/', in order of preference. The
+// first must be held by the language's default set, the last by every set.
+std::vector<std::uint32_t> itemCharacter(const std::string &text, const std::string &what,
+                                         const CharsetDefinition &defaultCharset,
+                                         const std::vector<CharsetDefinition> &charsets, const std::string &at) {
+  std::vector<std::uint32_t> choices;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t slash = text.find('/', start);
+    choices.push_back(codePoint(text.substr(start, slash - start), what, at));
+    if (slash == std::string::npos) break;
+    start = slash + 1;
+  }
+  if (choices.size() + 1 > nls::catalogue::kItemAlternatives)
+    fail(at + what + ": at most " + std::to_string(nls::catalogue::kItemAlternatives - 1) + " alternatives");
+  if (!holds(defaultCharset, choices.front()))
+    fail(at + what + " " + codePointName(choices.front()) + " cannot be held by the default character set " +
+         defaultCharset.name + "; put it first only when that set holds it");
+  for (const CharsetDefinition &c : charsets)
+    if (!holds(c, choices.back()))
+      fail(at + what + " " + codePointName(choices.back()) + " cannot be held by character set " + c.name +
+           "; the last alternative must be held by every set (add one after it, e.g. /U+0020)");
+  return choices;
+}
+
+// A code of at most limit characters, each allowed by ok.
+std::string code(const std::string &text, std::size_t limit, bool (*ok)(char), const std::string &rule,
+                 const std::string &what, const std::string &at) {
+  bool good = !text.empty() && text.size() <= limit;
+  for (char c : text) good = good && ok(c);
+  if (!good) fail(at + what + " '" + text + "' must be " + rule);
+  return text;
+}
+
+bool messageCodeCharacter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+}
+bool lowerLetter(char c) { return c >= 'a' && c <= 'z'; }
+bool upperLetter(char c) { return c >= 'A' && c <= 'Z'; }
 
 // A mapping file: "0xBB U+XXXX" for one byte, "0xBB..0xCC U+XXXX" for a run of
 // bytes mapped to consecutive units.
@@ -136,8 +207,9 @@ Definitions readDefinitions(const std::filesystem::path &dataDir) {
   ids.clear();
   for (const Line &line : readColumns(dataDir / "territories.txt")) {
     const std::string at = where("territories.txt", line);
-    if (line.words.size() != 2) fail(at + "expected 'name id'");
-    TerritoryDefinition t{name(line.words[0], at), static_cast<std::uint16_t>(number(line.words[1], 0xFFFF, at))};
+    if (line.words.size() != 3) fail(at + "expected 'name id code'");
+    TerritoryDefinition t{name(line.words[0], at), static_cast<std::uint16_t>(number(line.words[1], 0xFFFF, at)),
+                          code(line.words[2], 2, upperLetter, "two upper-case letters (ISO 3166)", "territory code", at)};
     if (!territoryNames.insert(t.name).second) fail(at + "territory " + t.name + " defined twice");
     if (!ids.insert(t.id).second) fail(at + "territory id " + std::to_string(t.id) + " defined twice");
     defs.territories.push_back(t);
@@ -147,7 +219,9 @@ Definitions readDefinitions(const std::filesystem::path &dataDir) {
   ids.clear();
   for (const Line &line : readColumns(dataDir / "languages.txt")) {
     const std::string at = where("languages.txt", line);
-    if (line.words.size() != 6) fail(at + "expected 'name id territory charset sortFlags sortId'");
+    if (line.words.size() != 11)
+      fail(at + "expected 'name id territory charset sortFlags sortId decimal group groupSize messageCode "
+                "languageCode' (" + std::to_string(line.words.size()) + " columns given)");
     LanguageDefinition l;
     l.name = name(line.words[0], at);
     l.id = static_cast<std::uint16_t>(number(line.words[1], 0xFFFF, at));
@@ -160,6 +234,15 @@ Definitions readDefinitions(const std::filesystem::path &dataDir) {
     if (territoryNames.count(l.territory) == 0) fail(at + "territory " + l.territory + " is not in territories.txt");
     if (names.count(l.charset) == 0) fail(at + "character set " + l.charset + " is not in charsets.txt");
     if (l.sortId != 0) fail(at + "sort " + std::to_string(l.sortId) + " is not built; only binary order (0) is");
+    const CharsetDefinition &charset =
+        *std::find_if(defs.charsets.begin(), defs.charsets.end(), [&](const CharsetDefinition &c) { return c.name == l.charset; });
+    l.decimal = itemCharacter(line.words[6], "decimal character", charset, defs.charsets, at);
+    l.groupSeparator = itemCharacter(line.words[7], "group separator", charset, defs.charsets, at);
+    l.groupSize = static_cast<std::uint8_t>(number(line.words[8], 99, at + "group size "));
+    l.messageCode = code(line.words[9], kMessageCodeCharacters, messageCodeCharacter,
+                         "1 to " + std::to_string(kMessageCodeCharacters) + " ASCII letters, digits, '-' and '_'",
+                         "message code", at);
+    l.languageCode = code(line.words[10], 3, lowerLetter, "two or three lower-case letters (ISO 639)", "language code", at);
     defs.languages.push_back(l);
   }
   if (defs.languages.empty()) fail("languages.txt defines no language");

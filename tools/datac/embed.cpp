@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "datac.h"
+#include "nlsCatalogue.h"
 
 namespace datac {
 namespace {
@@ -36,6 +37,17 @@ void writeBytes(std::ostream &out, const std::vector<unsigned char> &bytes) {
     }
   }
   out << "    \"" << line << "\";\n";
+}
+
+// The braced list of a one-character item's alternatives, padded with zeros.
+std::string alternatives(const std::vector<std::uint32_t> &choices) {
+  std::string out = "{";
+  for (std::uint32_t i = 0; i < nls::catalogue::kItemAlternatives; ++i) {
+    char value[16];
+    std::snprintf(value, sizeof value, "0x%04Xu", i < choices.size() ? static_cast<unsigned>(choices[i]) : 0u);
+    out += (i == 0 ? "" : ", ") + std::string(value);
+  }
+  return out + "}";
 }
 
 } // namespace
@@ -90,12 +102,15 @@ void writeEmbeddedSource(const std::filesystem::path &file, const std::vector<Bu
     char flags[16];
     std::snprintf(flags, sizeof flags, "0x%Xu", static_cast<unsigned>(l.sortFlags));
     out << "    {" << quoted(l.name) << ", " << l.id << ", " << quoted(l.territory) << ", " << quoted(l.charset) << ", "
-        << flags << ", " << l.sortId << "},\n";
+        << flags << ", " << l.sortId << ",\n     " << alternatives(l.decimal) << ", " << alternatives(l.groupSeparator)
+        << ", " << static_cast<unsigned>(l.groupSize) << ", " << quoted(l.messageCode) << ", " << quoted(l.languageCode)
+        << "},\n";
   }
   out << "};\nconst std::uint32_t kLanguageCount = " << definitions.languages.size() << ";\n\n";
 
   out << "const Territory kTerritories[] = {\n";
-  for (const TerritoryDefinition &t : definitions.territories) out << "    {" << quoted(t.name) << ", " << t.id << "},\n";
+  for (const TerritoryDefinition &t : definitions.territories)
+    out << "    {" << quoted(t.name) << ", " << t.id << ", " << quoted(t.code) << "},\n";
   out << "};\nconst std::uint32_t kTerritoryCount = " << definitions.territories.size() << ";\n\n";
   out << "} // namespace nls::catalogue\n";
   replaceFile(file, out.str());

@@ -49,8 +49,8 @@ public:
     write("unicode/CompositionExclusions.txt", compositionExclusions_);
     write("unicode/LineBreak.txt", "# LineBreak-15.0.0.txt\n0041;AL\n");
     write("charsets.txt", "2000 UTF-16 unicode\n");
-    write("territories.txt", "WORLD 2\n");
-    write("languages.txt", "UNIVERSAL 2 WORLD UTF-16 0 0\n");
+    write("territories.txt", "WORLD 2 ZZ\n");
+    write("languages.txt", "UNIVERSAL 2 WORLD UTF-16 0 0 U+002E U+002C 3 und und\n");
   }
   ~SyntheticData() { fs::remove_all(dir_); }
   void write(const std::string &name, const std::string &text) const { std::ofstream(dir_ / name) << text; }
@@ -267,15 +267,63 @@ TEST(DatacLimits, DefinitionsNameWhatTheyLack) {
     const char *file, *text, *message;
   };
   const Case cases[] = {
-      {"languages.txt", "UNIVERSAL 2 NOWHERE UTF-16 0 0\n", "territory NOWHERE is not in territories.txt"},
-      {"languages.txt", "UNIVERSAL 2 WORLD KOI 0 0\n", "character set KOI is not in charsets.txt"},
-      {"languages.txt", "BAD_NAME 2 WORLD UTF-16 0 0\n", "must be upper-case letters"},
+      {"languages.txt", "UNIVERSAL 2 NOWHERE UTF-16 0 0 U+002E U+002C 3 und und\n",
+       "territory NOWHERE is not in territories.txt"},
+      {"languages.txt", "UNIVERSAL 2 WORLD KOI 0 0 U+002E U+002C 3 und und\n", "character set KOI is not in charsets.txt"},
+      {"languages.txt", "BAD_NAME 2 WORLD UTF-16 0 0 U+002E U+002C 3 und und\n", "must be upper-case letters"},
       {"charsets.txt", "2001 UTF-16 unicode\n", "must have id 2000"},
       {"charsets.txt", "1 ASCII single-byte\n", "needs map=FILE"},
   };
   for (const Case &c : cases) {
     const std::string error = buildError(unicode, [&](const SyntheticData &d) { d.write(c.file, c.text); });
     EXPECT_NE(error.find(c.message), std::string::npos) << c.file << ": " << error;
+  }
+}
+
+// The item columns of languages.txt and the code of territories.txt: each bad
+// value is refused with its file, line and column named; a separator a set cannot
+// hold is allowed only with an alternative every set holds after it.
+TEST(DatacLimits, LanguageItemColumns) {
+  const std::string unicode = line(0x41, "Lu");
+  struct Case {
+    const char *file, *text, *message; // message "" = builds
+  };
+  const Case cases[] = {
+      {"languages.txt", "UNIVERSAL 2 WORLD UTF-16 0 0 U+002E U+002C 3 und\n", "languages.txt:1: expected 'name id"},
+      {"languages.txt", "UNIVERSAL 2 WORLD UTF-16 0 0 U+002E U+002C 3 und und x\n", "(12 columns given)"},
+      {"languages.txt", "UNIVERSAL 2 WORLD UTF-16 0 0 U+12G4 U+002C 3 und und\n",
+       "languages.txt:1: decimal character: 'U+12G4' is not a U+XXXX code point"},
+      {"languages.txt", "UNIVERSAL 2 WORLD UTF-16 0 0 2E U+002C 3 und und\n", "'2E' is not a U+XXXX code point"},
+      {"languages.txt", "UNIVERSAL 2 WORLD UTF-16 0 0 U+002E U+D800 3 und und\n",
+       "group separator: U+D800 is a surrogate"},
+      {"languages.txt", "UNIVERSAL 2 WORLD UTF-16 0 0 U+002E U+110000 3 und und\n", "U+110000 is beyond U+10FFFF"},
+      {"languages.txt", "UNIVERSAL 2 WORLD UTF-16 0 0 U+0000 U+002C 3 und und\n", "U+0000 would end"},
+      {"languages.txt", "UNIVERSAL 2 WORLD UTF-16 0 0 U+002E U+002C 100 und und\n", "group size '100' is larger than 99"},
+      {"languages.txt", "UNIVERSAL 2 WORLD UTF-16 0 0 U+002E U+002C -1 und und\n", "group size '-1' is not a number"},
+      {"languages.txt", "UNIVERSAL 2 WORLD UTF-16 0 0 U+002E U+002C 3 de.x und\n", "message code 'de.x' must be"},
+      {"languages.txt", "UNIVERSAL 2 WORLD UTF-16 0 0 U+002E U+002C 3 und EN\n", "language code 'EN' must be"},
+      {"languages.txt", "UNIVERSAL 2 WORLD UTF-16 0 0 U+002E U+002C/U+002E/U+0020/U+0027 3 und und\n",
+       "at most 3 alternatives"},
+      // A first choice the default set cannot hold, and a last choice some set cannot.
+      {"languages.txt", "UNIVERSAL 2 WORLD ASCII 0 0 U+002E U+00A0/U+0020 3 und und\n",
+       "group separator U+00A0 cannot be held by the default character set ASCII"},
+      {"languages.txt", "UNIVERSAL 2 WORLD UTF-16 0 0 U+066B U+002C 3 und und\n",
+       "decimal character U+066B cannot be held by character set ASCII; the last alternative"},
+      {"languages.txt", "UNIVERSAL 2 WORLD UTF-16 0 0 U+002E U+00A0/U+0020 0 und und\n", ""},
+      {"languages.txt", "UNIVERSAL 2 WORLD UTF-16 0 0 U+002E U+1D7CE/U+0020 99 und und\n", ""},
+      {"territories.txt", "WORLD 2\n", "territories.txt:1: expected 'name id code'"},
+      {"territories.txt", "WORLD 2 zz\n", "territory code 'zz' must be two upper-case letters"},
+  };
+  for (const Case &c : cases) {
+    const std::string error = buildError(unicode, [&](const SyntheticData &d) {
+      d.write("charsets.txt", "2000 UTF-16 unicode\n1 ASCII single-byte map=ascii.txt\n");
+      d.write("ascii.txt", "0x00..0x7F U+0000\n");
+      d.write(c.file, c.text);
+    });
+    if (c.message[0] == '\0')
+      EXPECT_EQ(error, "") << c.text;
+    else
+      EXPECT_NE(error.find(c.message), std::string::npos) << c.text << " gave: " << error;
   }
 }
 
