@@ -838,6 +838,191 @@ rc=$?
 b
 \u000A' ] || fail "output: $(cat "$work/stream")"
 
+# ---- number ----------------------------------------------------------------
+# Writing: decimal by default, hexadecimal, zeros up to the width (the sign
+# counts, the zeros go after it), separators of the language, Roman numerals in
+# lower case, or upper case with --upper.
+rows "number" <<'EOF'
+0|0|--format|0
+0|-2147483648|--format|-2147483648
+0|2147483647|--format|+2147483647
+0|ff|--format|255|--hex
+0|FF|--format|255|--hex|--upper
+0|-80000000|--format|-2147483648|--hex
+0|00042|--format|42|--width|5
+0|-0042|--format|-42|--width|5
+0|-000FF|--format|-255|--hex|--upper|--width|6
+0|1,234,567|--format|1234567|--group
+0|-2,147,483,648|--format|-2147483648|--group
+0|999|--format|999|--group
+0|xiv|--format|14|--roman
+0|MCMXCIV|--format|1994|--roman|--upper
+0|ⅺ|--format|11|--roman|--roman-chars
+0|ⅻ|--format|12|--roman|--roman-chars
+0|xiii|--format|13|--roman|--roman-chars
+EOF
+# Separators and group sizes come from the language.
+rows "--lang GERMAN number" <<'EOF'
+0|1.234.567|--format|1234567|--group
+0|1234567|--parse|1.234.567|--group
+EOF
+check "number groups by U+00A0 in French" 0 --lang FRENCH number --format 1234567 --group <<EOF
+1$(printf '\302\240')234$(printf '\302\240')567
+EOF
+check "number groups by four in Traditional Chinese" 0 --lang TRADITIONAL-CHINESE number --format 123456789 --group <<'EOF'
+1,2345,6789
+EOF
+# Reading: an optional sign, digits of any script, ideographic numerals with their
+# multipliers and Roman numeral characters by default; hexadecimal; Roman letters,
+# whose values add up; one separator skipped after a character with --group. An
+# empty text, or a sign alone, is 0.
+rows "number" <<'EOF'
+0|123|--parse|123
+0|-42|--parse|-42
+0|-2147483648|--parse|-2147483648
+0|123|--parse|١٢٣
+0|123|--parse|１２３
+0|2356|--parse|二千三百五十六
+0|10000|--parse|一万
+0|12|--parse|Ⅻ
+0|0|--parse|-
+0|255|--parse|ff|--hex
+0|-2147483647|--parse|-7FFFFFFF|--hex
+0|14|--parse|XIV|--roman
+0|2026|--parse|MMXXVI|--roman
+0|1234567|--parse|1,234,567|--group
+0|123|--parse|123|--decimal
+EOF
+check "number of an empty text" 0 number --parse '' <<'EOF'
+0
+EOF
+# What the library refuses is reported with the meaning of its code, exit code 3.
+check_error "number too wide for --width" 3 "cannot write 123456 in a width of 3: it does not fit" \
+  number --format 123456 --width 3
+check_error "number: Roman numeral of 0" 3 "cannot write 0 as a Roman numeral: out of range" number --format 0 --roman
+check_error "number: negative Roman numeral" 3 "cannot write -5 as a Roman numeral: out of range" \
+  number --format -5 --roman --upper
+check_error "number: letters are not decimal" 3 "cannot read '12a' as a decimal number: invalid text" \
+  number --parse 12a
+check_error "number: beyond 32 bits" 3 "cannot read '2147483648' as a decimal number: out of range" \
+  number --parse 2147483648
+check_error "number: beyond 32 bits in hexadecimal" 3 "cannot read '80000000' as a hexadecimal number: out of range" \
+  number --parse 80000000 --hex
+check_error "number: not hexadecimal" 3 "cannot read 'fg' as a hexadecimal number: invalid text" \
+  number --parse fg --hex
+check_error "number: two multipliers of ten" 3 "cannot read '十十' as a decimal number: invalid text" \
+  number --parse 十十
+check_error "number: two separators" 3 "cannot read '1,,2' as a decimal number: invalid text" \
+  number --parse 1,,2 --group
+check_error "number: separators without --group" 3 "invalid text" number --parse 1,234
+check_error "number: invalid UTF-8" 3 "invalid UTF-8 in TEXT at byte 0" number --parse "$(printf '\377')"
+# Usage errors, exit code 2.
+check_error "number without a mode" 2 "number needs --format N or --parse TEXT" number
+check_error "number with both modes" 2 "number takes one of --format and --parse, not both" \
+  number --format 1 --parse 1
+for value in 2147483648 -2147483649 1e3 0x10 '' ' 1' 1.5 -; do
+  check_error "number --format '$value'" 2 \
+    "--format needs a whole number from -2147483648 to 2147483647, not '$value'" number --format "$value"
+done
+check_error "number with two forms" 2 "number takes one of --hex and --roman, not both" number --format 1 --hex --roman
+check_error "number with two bases" 2 "number takes one of --decimal and --hex, not both" \
+  number --parse 1 --decimal --hex
+check_error "number --upper without a form" 2 "--upper goes with --hex or --roman" number --format 1 --upper
+check_error "number --group with --roman" 2 "--group goes with decimal and hexadecimal digits, not --roman" \
+  number --format 1 --roman --group
+check_error "number --width with --roman" 2 "--width goes with decimal and hexadecimal digits, not --roman" \
+  number --format 1 --roman --width 3
+check_error "number --roman-chars without --roman" 2 "--roman-chars goes with --roman" number --format 11 --roman-chars
+check_error "number --width too wide" 2 "--width needs a number from 0 to 65536, not '65537'" \
+  number --format 1 --width 65537
+check_error "number --parse with --width" 2 "--width goes with --format, not --parse" number --parse 1 --width 3
+check_error "number with an argument" 2 "too many arguments; usage: lxu number" number --format 1 2
+
+# ---- ident -----------------------------------------------------------------
+# A letter of any script first (a pair tested whole), then letters, digits of any
+# script, '#', '_' and '$'; an invalid text names the first character that fails.
+rows "-e ident" <<'EOF'
+0|"A1_$#" valid|A1_$#
+0|"Größe" valid|Größe
+0|"一二" valid|一二
+0|"a١" valid|a١
+0|"𐐨x𐐨" valid|\U{10428}x\U{10428}
+0|"AB" valid (the zero unit at unit 2 ends it)|AB\u0000-
+1|"1A" invalid: it begins with U+0031 1, not a letter|1A
+1|"_A" invalid: it begins with U+005F _, not a letter|_A
+1|"١a" invalid: it begins with U+0661 ١, not a letter|١a
+1|"A-B" invalid: U+002D - at character 1 is not a letter, a digit, '#', '_' or '$'|A-B
+1|"A B" invalid: U+0020   at character 1 is not a letter, a digit, '#', '_' or '$'|A B
+1|"a𐐨-" invalid: U+002D - at character 2 is not a letter, a digit, '#', '_' or '$'|a\U{10428}-
+1|"a�" invalid: U+D801 (a lone surrogate) at character 1 is not a letter, a digit, '#', '_' or '$'|a\uD801
+1|"" invalid: the text is empty|\u0000A
+EOF
+check "ident of an empty text" 1 ident '' <<'EOF'
+"" invalid: the text is empty
+EOF
+check "ident of several texts" 1 ident abc 9x d <<'EOF'
+"abc" valid
+"9x" invalid: it begins with U+0039 9, not a letter
+"d" valid
+EOF
+check "ident of valid texts" 0 ident abc 'd$' <<'EOF'
+"abc" valid
+"d$" valid
+EOF
+check_error "ident without text" 2 "too few arguments; usage: lxu ident" ident
+check_error "ident with invalid UTF-8" 3 "invalid UTF-8 in TEXT 2 at byte 1" ident a "b$(printf '\377')"
+
+# ---- xmlname ---------------------------------------------------------------
+# Encoding escapes what XML does not allow where it stands (a digit first, a
+# space, '_' before 'x'); --full also ':' and marks a name beginning "xml".
+# Decoding turns escapes back and drops the mark.
+rows "-e xmlname" <<'EOF'
+0|a_x0020_b|--encode|a b
+0|_x0031_abc|--encode|1abc
+0|_x005F_xy|--encode|_xy
+0|_y|--encode|_y
+0|a:b|--encode|a:b
+0|a_x003A_b|--encode|--full|a:b
+0|_x003A_a|--encode|:a
+0|_xFFFF_XmlName|--encode|--full|XmlName
+0|XmlName|--encode|XmlName
+0|xm|--encode|--full|xm
+0|_x0001F600_|--encode|\U{1F600}
+0|ab|--encode|ab\u0000 c
+0|a b|--decode|a_x0020_b
+0|😀|--decode|_x0001F600_
+0|abc|--decode|_xFFFF_abc
+0|ａabc|--decode|_xFF41_abc
+0|_X0020_|--decode|_X0020_
+EOF
+check "xmlname of empty names" 0 xmlname --encode '' <<'EOF'
+
+EOF
+check "xmlname decodes an empty name" 0 xmlname --decode '' <<'EOF'
+
+EOF
+check "xmlname of several names" 0 xmlname --encode 'order date' 2024 <<'EOF'
+order_x0020_date
+_x0032_024
+EOF
+name="xmlname round trip"
+args="xmlname --decode \$(xmlname --encode --full ...)"
+cases=$((cases + 1))
+text='xml:a b/1é𝄞_x'
+out=$("$lxu" xmlname --decode "$("$lxu" xmlname --encode --full "$text")")
+[ "$out" = "$text" ] || fail "round trip gave '$out'"
+check_error "xmlname: a long escape below U+10000" 3 "cannot decode TEXT at unit 0: a bad number in an escape" \
+  xmlname --decode _x00000041_
+check_error "xmlname: escape digits that are not hexadecimal" 3 \
+  "cannot decode TEXT 2 at unit 1: a bad number in an escape" xmlname --decode ok a_x00G1_
+check_error "xmlname: an incomplete escape" 3 "cannot decode TEXT at unit 1: '_x' begins no complete escape" \
+  xmlname --decode a_xZZ
+check_error "xmlname without a direction" 2 "xmlname needs a direction: --encode or --decode" xmlname a
+check_error "xmlname with both directions" 2 "xmlname takes one of --encode and --decode, not both" \
+  xmlname --encode --decode a
+check_error "xmlname --full with --decode" 2 "--full goes with --encode" xmlname --decode --full a
+check_error "xmlname with invalid UTF-8" 3 "invalid UTF-8 in TEXT at byte 0" xmlname --encode "$(printf '\377')"
+
 # ---- languages -------------------------------------------------------------
 # Every language of the catalogue sets up with its character data bound.
 while read -r language id territory charset rest; do
@@ -851,11 +1036,45 @@ while read -r language id territory charset rest; do
   printf '%s\n' "$out" | grep -q '^character data  object index [1-9][0-9]*, loaded' || fail "no character data in: $out"
 done <"$languages"
 
+# Items: code, name and value; the group size as a number, a character that
+# shows nothing named beside it.
+name="lang --items"
+args="--lang AMERICAN lang --items"
+cases=$((cases + 1))
+run --lang AMERICAN lang --items
+[ "$rc" -eq 0 ] || fail "exit code $rc: $err"
+[ "$(printf '%s\n' "$out" | head -5)" = "$("$lxu" --lang AMERICAN lang)" ] || fail "lang lines differ from lang: $out"
+[ "$(printf '%s\n' "$out" | sed '1,/^$/d')" = "$(cat <<'EOF'
+items
+    1  LANGUAGE           AMERICAN
+    2  TERRITORY          AMERICA
+    3  CHARACTER-SET      US7ASCII
+    4  LANGUAGE-CODE      en
+    5  TERRITORY-CODE     US
+    6  SORT               BINARY
+   44  DECIMAL-CHARACTER  .
+   45  GROUP-SEPARATOR    ,
+   46  GROUP-SIZE         3
+   61  MESSAGE-LANGUAGE   us
+EOF
+)" ] || fail "items: $out"
+name="lang --items of French"
+args="--lang FRENCH lang --items"
+cases=$((cases + 1))
+run --lang FRENCH lang --items
+[ "$rc" -eq 0 ] || fail "exit code $rc: $err"
+printf '%s\n' "$out" | grep -qxF "   45  GROUP-SEPARATOR    $(printf '\302\240') (U+00A0)" || fail "separator line in: $out"
+printf '%s\n' "$out" | grep -qxF "   46  GROUP-SIZE         3" || fail "group size line in: $out"
+name="lang --items of Traditional Chinese"
+args="--lang TRADITIONAL-CHINESE lang --items"
+cases=$((cases + 1))
+run --lang TRADITIONAL-CHINESE lang --items
+printf '%s\n' "$out" | grep -qxF "   46  GROUP-SIZE         4" || fail "group size line in: $out"
 check "the UTF-16 language binds its own character set" 0 --lang UNIVERSAL lang <<'EOF'
 language        UNIVERSAL (from --lang)
 language id     2
-character set   id 2000, object index 2, UTF-16
-character data  object index 2, loaded (the language's own character set)
+character set   id 2000, object index 3, UTF-16
+character data  object index 3, loaded (the language's own character set)
 sort            binary, sort flags 0x00000000
 EOF
 name="the language comes from the environment"
@@ -917,7 +1136,8 @@ check_failed "validate standard input that is a directory" 3 "cannot read standa
 if [ -w /dev/full ]; then
   feed='ok\nok\n'
   for command in "char abc" "--version" "--help" "help find" "lang" "compare a b" "find z banana" "validate" \
-    "count --codepoints a" "pad --to 3 --with x a" "trim a" "search z banana" "segment --word a"; do
+    "count --codepoints a" "pad --to 3 --with x a" "trim a" "search z banana" "segment --word a" \
+    "number --format 1" "ident 1a" "xmlname --encode a" "lang --items"; do
     args="$command >/dev/full"
     # $command is split into its words on purpose: they are the arguments.
     printf "$feed" | "$lxu" $command >/dev/full 2>"$work/err"
@@ -976,7 +1196,7 @@ check_error "unknown option" 2 "unknown option '--bogus'; 'lxu help find' lists 
 check_error "missing option value" 2 "option --nth needs a value" find a b --nth
 check_error "too many arguments" 2 "too many arguments; usage: lxu char TEXT" char a b
 check_error "empty language" 2 "--lang needs a language" --lang= char a
-for command in char validate compare find search count pad trim segment lang; do
+for command in char validate compare find search count pad trim segment number ident xmlname lang; do
   name="help of $command"
   args="help $command"
   cases=$((cases + 1))
