@@ -3,78 +3,30 @@
 // A character that does not fit the destination ends the conversion, so no
 // conversion writes part of a character, and none reads past its source length.
 //
-// Each call reads the set's header once (encodingOf) and runs the loop of that
-// encoding. The encodings here are the single-byte sets (toUnicodeTable and the
+// Each call reads the set's header once (text::encodingOf, nlsText.h) and runs
+// the bulk loop of that encoding: the single-byte sets (toUnicodeTable and the
 // UTF-16 -> byte table of layout/charData.h) and the UTF-16 set (units most
-// significant byte first). A multi-byte encoding joins by adding an Encoding,
-// its case in encodingOf (by charsetId, or by charsetFlags for UTF-32) and in
-// decodeOne, encodeOne and characterBytes; the bulk loops of the existing
-// encodings stay as they are.
+// significant byte first). Conversions between two sets that have no bulk loop
+// of their own go one character at a time through decodeOne and encodeOne, so a
+// multi-byte encoding needs those two cases to convert to and from every other
+// set, and a bulk loop only where speed asks for one.
 #include <cstring>
 
-#include "layout/charDataReader.h"
-#include "layout/unicode.h"
 #include "nlsInternal.h"
 #include "nlsText.h"
 
 namespace nls {
 namespace {
-namespace cd = layout::chardata;
-
 using layout::isHighSurrogate;
 using layout::isLowSurrogate;
-
-enum class Encoding : std::uint8_t {
-  None,       // no converter for this set: its texts convert to nothing
-  SingleByte, // one byte per character, through the set's two tables
-  Utf16Be,    // UTF-16 units, most significant byte first
-};
-
-// The encoding of a character-set object, from the header fields the character
-// encoding bridge also reads: the UTF-16 flag first, then a width of one byte
-// without shift bytes.
-[[nodiscard]] Encoding encodingOf(const unsigned char *charset) noexcept {
-  const std::uint32_t flags = layout::load(charset, cd::kCharsetFlags);
-  if ((flags & cd::kFlagUtf16BigEndian) != 0) return Encoding::Utf16Be;
-  if (layout::load(charset, cd::kMaxCharWidth) == 1 && (flags & cd::kFlagShiftSensitive) == 0)
-    return Encoding::SingleByte;
-  return Encoding::None;
-}
-
-// The largest number of bytes one character takes in any encoding above.
-inline constexpr std::uint32_t kMaxCharBytes = 4;
-// U+FFFD, what bytes that do not decode read as.
-inline constexpr std::uint16_t kReplacement = 0xFFFD;
+using text::ByteSet;
+using text::Encoding;
+using text::kMaxCharBytes;
+using text::kReplacement;
+using text::pairAt;
+using text::unitAt;
 
 // ---- Single-byte sets --------------------------------------------------------
-
-// The two tables of a single-byte set. A unit the set does not map has the
-// set's substitute byte in the UTF-16 -> byte table; since the data compiler
-// maps no byte to a surrogate code unit, every surrogate has it too, and
-// encodeUnit of a pair's high surrogate gives the one substitute of the pair.
-class ByteSet {
-public:
-  explicit ByteSet(const unsigned char *charset) noexcept
-      : object_(charset), fromUnicode_(cd::table(charset, cd::kFromUnicodeOffset)) {}
-
-  [[nodiscard]] std::uint16_t decodeByte(unsigned char byte) const noexcept {
-    return layout::load(object_, cd::kToUnicodeTable, byte);
-  }
-
-  [[nodiscard]] unsigned char encodeUnit(std::uint32_t unit) const noexcept {
-    const auto leaf = layout::load<std::uint32_t>(fromUnicode_, (unit >> 8) * cd::kNodeBytes + cd::kNodeOffset);
-    return fromUnicode_[leaf + (unit & 0xFF)];
-  }
-
-  // The leaf of the units below 0x100, the ones item texts are mostly made of.
-  [[nodiscard]] const unsigned char *latin1Leaf() const noexcept {
-    return fromUnicode_ + layout::load<std::uint32_t>(fromUnicode_, cd::kNodeOffset);
-  }
-
-private:
-  const unsigned char *object_;
-  const unsigned char *fromUnicode_;
-};
 
 [[nodiscard]] std::uint32_t bytesToUtf16(const ByteSet &set, std::uint16_t *dst, std::uint32_t capacity,
                                          const unsigned char *src, std::uint32_t srcBytes) noexcept {
@@ -110,16 +62,6 @@ private:
 }
 
 // ---- UTF-16, most significant byte first -------------------------------------------
-
-[[nodiscard]] inline std::uint32_t unitAt(const unsigned char *bytes) noexcept {
-  return static_cast<std::uint32_t>(bytes[0]) << 8 | bytes[1];
-}
-
-// Whether the four bytes at text, of which available are readable, are a pair.
-[[nodiscard]] inline bool pairAt(const unsigned char *text, std::uint32_t available) noexcept {
-  return available >= 4 && isHighSurrogate(unitAt(text)) && isLowSurrogate(unitAt(text + 2));
-}
-
 [[nodiscard]] std::uint32_t utf16BeToUtf16(std::uint16_t *dst, std::uint32_t capacity, const unsigned char *src,
                                            std::uint32_t srcBytes) noexcept {
   std::uint32_t written = 0;
@@ -231,48 +173,6 @@ struct Character {
 
 } // namespace
 
-// ---- Helpers of the core's own files ------------------------------------------------
-
-std::uint32_t characterBytes(const unsigned char *charset, const unsigned char *text,
-                             std::uint32_t available) noexcept {
-  if (charset == nullptr || text == nullptr) return 0;
-  switch (encodingOf(charset)) {
-  case Encoding::SingleByte:
-    return available >= 1 ? 1 : 0;
-  case Encoding::Utf16Be:
-    if (available < 2) return 0;
-    return pairAt(text, available) ? 4 : 2;
-  case Encoding::None:
-    break;
-  }
-  return 0;
-}
-
-std::uint32_t terminatorBytes(const unsigned char *charset) noexcept {
-  return charset != nullptr && encodingOf(charset) == Encoding::Utf16Be ? 2 : 1;
-}
-
-bool wellFormedText(const unsigned char *charset, const unsigned char *text, std::uint32_t bytes) noexcept {
-  if (charset == nullptr) return false;
-  if (bytes == 0) return true;
-  if (text == nullptr) return false;
-  switch (encodingOf(charset)) {
-  case Encoding::SingleByte: {
-    // An unmapped byte reads as U+FFFD; a byte mapped to U+FFFD is the one
-    // U+FFFD encodes back to.
-    const ByteSet set(charset);
-    for (std::uint32_t i = 0; i < bytes; ++i)
-      if (set.decodeByte(text[i]) == kReplacement && set.encodeUnit(kReplacement) != text[i]) return false;
-    return true;
-  }
-  case Encoding::Utf16Be:
-    return bytes % 2 == 0; // every unit, lone surrogates included, is a character of the set
-  case Encoding::None:
-    break;
-  }
-  return false;
-}
-
 } // namespace nls
 
 extern "C" {
@@ -280,12 +180,12 @@ extern "C" {
 NLS_API uint32_t nlsTextToUtf16(uint16_t *dst, uint32_t capacity, const unsigned char *src,
                                 const unsigned char *charset, uint32_t srcBytes, uint32_t, nlsEnv *) {
   if (dst == nullptr || src == nullptr || charset == nullptr) return 0;
-  switch (nls::encodingOf(charset)) {
-  case nls::Encoding::SingleByte:
-    return nls::bytesToUtf16(nls::ByteSet(charset), dst, capacity, src, srcBytes);
-  case nls::Encoding::Utf16Be:
+  switch (nls::text::encodingOf(charset)) {
+  case nls::text::Encoding::SingleByte:
+    return nls::bytesToUtf16(nls::text::ByteSet(charset), dst, capacity, src, srcBytes);
+  case nls::text::Encoding::Utf16Be:
     return nls::utf16BeToUtf16(dst, capacity, src, srcBytes);
-  case nls::Encoding::None:
+  case nls::text::Encoding::None:
     break;
   }
   return 0;
@@ -294,12 +194,12 @@ NLS_API uint32_t nlsTextToUtf16(uint16_t *dst, uint32_t capacity, const unsigned
 NLS_API uint32_t nlsUtf16ToText(unsigned char *dst, const unsigned char *charset, uint32_t capacity,
                                 const uint16_t *src, uint32_t srcUnits, uint32_t, nlsEnv *) {
   if (dst == nullptr || src == nullptr || charset == nullptr) return 0;
-  switch (nls::encodingOf(charset)) {
-  case nls::Encoding::SingleByte:
-    return nls::utf16ToBytes(nls::ByteSet(charset), dst, capacity, src, srcUnits);
-  case nls::Encoding::Utf16Be:
+  switch (nls::text::encodingOf(charset)) {
+  case nls::text::Encoding::SingleByte:
+    return nls::utf16ToBytes(nls::text::ByteSet(charset), dst, capacity, src, srcUnits);
+  case nls::text::Encoding::Utf16Be:
     return nls::utf16ToUtf16Be(dst, capacity, src, srcUnits);
-  case nls::Encoding::None:
+  case nls::text::Encoding::None:
     break;
   }
   return 0;
@@ -309,11 +209,11 @@ NLS_API uint32_t nlsConvertText(unsigned char *dst, const unsigned char *dstChar
                                 const unsigned char *src, const unsigned char *srcCharset, uint32_t srcBytes,
                                 nlsEnv *) {
   if (dst == nullptr || dstCharset == nullptr || src == nullptr || srcCharset == nullptr) return 0;
-  const nls::Encoding to = nls::encodingOf(dstCharset);
-  const nls::Encoding from = nls::encodingOf(srcCharset);
-  if (to == nls::Encoding::None || from == nls::Encoding::None) return 0;
-  if (to == nls::Encoding::SingleByte && from == nls::Encoding::SingleByte)
-    return nls::bytesToBytes(nls::ByteSet(dstCharset), dst, capacity, nls::ByteSet(srcCharset), src, srcBytes);
+  const nls::text::Encoding to = nls::text::encodingOf(dstCharset);
+  const nls::text::Encoding from = nls::text::encodingOf(srcCharset);
+  if (to == nls::text::Encoding::None || from == nls::text::Encoding::None) return 0;
+  if (to == nls::text::Encoding::SingleByte && from == nls::text::Encoding::SingleByte)
+    return nls::bytesToBytes(nls::text::ByteSet(dstCharset), dst, capacity, nls::text::ByteSet(srcCharset), src, srcBytes);
   return nls::convertByCharacter(dst, to, dstCharset, capacity, src, from, srcCharset, srcBytes);
 }
 
