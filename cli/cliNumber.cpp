@@ -70,7 +70,8 @@ constexpr std::uint32_t kSlack = 256;
   return found;
 }
 
-// Refuses each of flags that the command line has, since the mode does not use it.
+// Refuses each of flags (options without a value, and --width) that the command
+// line has, since the mode does not use it.
 [[nodiscard]] bool refuse(const CommandLine& line, std::initializer_list<std::string_view> flags,
                           std::string_view why) {
   for (const std::string_view flag : flags) {
@@ -88,12 +89,8 @@ int runFormat(const Session& session, const CommandLine& line, const std::string
     printError("--format needs a whole number from -2147483648 to 2147483647, not '" + number + "'");
     return kExitUsage;
   }
-  if (line.has("--decimal")) {
-    printError("--decimal is the default of --format; give --hex or --roman for another form");
-    return kExitUsage;
-  }
   bool clash = false;
-  constexpr std::string_view kForms[] = {"--hex", "--roman"};
+  constexpr std::string_view kForms[] = {"--decimal", "--hex", "--roman"};
   const std::string_view form = oneOf(line, kForms, clash);
   if (clash) return kExitUsage;
   const bool roman = form == "--roman";
@@ -102,7 +99,7 @@ int runFormat(const Session& session, const CommandLine& line, const std::string
       return kExitUsage;
   } else {
     if (!refuse(line, {"--roman-chars"}, "goes with --roman")) return kExitUsage;
-    if (form.empty() && !refuse(line, {"--upper"}, "goes with --hex or --roman")) return kExitUsage;
+    if (form != "--hex" && !refuse(line, {"--upper"}, "goes with --hex or --roman")) return kExitUsage;
   }
   std::uint32_t width = 0;
   if (const std::string* w = line.value("--width"); w != nullptr) {
@@ -200,12 +197,12 @@ int runNumber(const Session& session, const CommandLine& line) {
 
 constinit const Command kNumberCommand = {
     "number",
-    "number --format N [--hex|--roman] [FORMAT OPTIONS] | --parse TEXT [--decimal|--hex|--roman] [--group]",
+    "number --format N [--decimal|--hex|--roman] [FORMAT OPTIONS] | --parse TEXT [--decimal|--hex|--roman] [--group]",
     "write a number as digits or a Roman numeral, or read one back",
     "With --format, writes the whole number N (-2147483648 to 2147483647) with\n"
     "lxuCnvIntToNumStr:\n"
     "\n"
-    "  (default)      decimal digits\n"
+    "  --decimal      decimal digits, the default\n"
     "  --hex          hexadecimal digits, letters a-f (A-F with --upper)\n"
     "  --group        the language's group separator between groups of digits, as\n"
     "                 many as its group size (--lang GERMAN: 1.234.567)\n"

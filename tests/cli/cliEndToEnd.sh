@@ -850,6 +850,7 @@ rows "number" <<'EOF'
 0|FF|--format|255|--hex|--upper
 0|-80000000|--format|-2147483648|--hex
 0|00042|--format|42|--width|5
+0|007|--format|7|--decimal|--width|3
 0|-0042|--format|-42|--width|5
 0|-000FF|--format|-255|--hex|--upper|--width|6
 0|1,234,567|--format|1234567|--group
