@@ -142,12 +142,13 @@ int runXmlName(const Session& session, const CommandLine& line) {
       return kExitBadInput;
     }
     if (code != LXU_ERR_NONE) {
-      printError("lxuXmlIdConv left error code " + std::to_string(code) + (code == LXU_ERR_BUFFER_TOO_SMALL
-                                                                              ? " (the buffer is too small)"
-                                                                              : code == LXU_ERR_NO_DIRECTION
-                                                                                    ? " (no direction)"
-                                                                                    : "") +
-                 " for " + what + " after measuring " + std::to_string(needed) + " units");
+      // The buffer holds what was measured and a direction is always given, so
+      // either code is the library's fault.
+      const std::string_view why = code == LXU_ERR_BUFFER_TOO_SMALL ? " (the buffer is too small)"
+                                   : code == LXU_ERR_NO_DIRECTION   ? " (no direction)"
+                                                                    : "";
+      printError("lxuXmlIdConv left error code " + std::to_string(code) + std::string(why) + " for " + what +
+                 " after measuring " + std::to_string(needed) + " units");
       return kExitInternal;
     }
     if (written != needed || needed == 0 || result[needed - 1] != 0) {

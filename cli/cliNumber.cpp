@@ -140,8 +140,7 @@ int runFormat(const Session& session, const CommandLine& line, const std::string
     return kExitBadInput;
   }
   if (n > capacity) {
-    printError("lxuCnvIntToNumStr gave " + std::string(meaning(n)) + " (0x" + formatUnit(static_cast<std::uint16_t>(n >> 16)) +
-               formatUnit(static_cast<std::uint16_t>(n)) + ")");
+    printError("lxuCnvIntToNumStr gave " + std::to_string(n) + " units for a buffer of " + std::to_string(capacity));
     return kExitInternal;
   }
   std::string text;
