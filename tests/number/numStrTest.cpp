@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdint>
 #include <fstream>
+#include <initializer_list>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -330,21 +331,21 @@ protected:
   Grouping grouping_{0, 0};
 };
 
-// Each form is written into a buffer exactly its size, compared with the
-// reference text and read back. A grouped form reads back only when the
-// separator is no digit of its base.
-TEST_P(NumStrLanguage, EveryFormReadsBack) {
-  struct Form {
-    std::uint32_t options;
-    std::uint32_t width;
-  };
-  const Form forms[] = {
-      {kDec, 0},          {kHex, 0},           {kHex | kUpper, 0},          {kDec, 12},
-      {kHex | kUpper, 10}, {kDec | kGroup, 0}, {kHex | kUpper | kGroup, 0}, {kDec | kGroup, 16},
-  };
+// A form of the text: options and width.
+struct Form {
+  std::uint32_t options;
+  std::uint32_t width;
+};
+
+// Writes every test value in each form into a buffer exactly its size, compares
+// it with the reference text and reads it back. A grouped form reads back only
+// when its separator is no digit of its base (nor 0, which would end the text).
+::testing::AssertionResult everyFormReadsBack(lxuContext *ctx, const std::string &name,
+                                             std::initializer_list<Form> forms) {
+  const Grouping grouping = groupingOf(ctx);
   const Grouping none{0, 0};
-  const char16_t sep = grouping_.separator;
-  Mismatches bad("numeric strings of " + GetParam());
+  const char16_t sep = grouping.separator;
+  Mismatches bad("numeric strings of " + name);
   std::vector<lxuCodeUnit> buffer(24);
   for (const Form &f : forms) {
     const bool grouped = (f.options & kGroup) != 0;
@@ -352,11 +353,11 @@ TEST_P(NumStrLanguage, EveryFormReadsBack) {
     const bool upper = (f.options & kUpper) != 0;
     const bool sepIsDigit = (sep >= u'0' && sep <= u'9') ||
                             (base == 16 && ((sep >= u'a' && sep <= u'f') || (sep >= u'A' && sep <= u'F')));
-    const bool readsBack = !grouped || grouping_.size == 0 || (sep != 0 && !sepIsDigit);
+    const bool readsBack = !grouped || grouping.size == 0 || (sep != 0 && !sepIsDigit);
     for (std::int32_t value : testValues()) {
-      const std::u16string expected = reference(value, base, upper, grouped ? grouping_ : none, f.width);
+      const std::u16string expected = reference(value, base, upper, grouped ? grouping : none, f.width);
       const auto size = static_cast<std::uint32_t>(expected.size());
-      const std::uint32_t n = lxuCnvIntToNumStr(ctx_, buffer.data(), size, value, f.width, f.options);
+      const std::uint32_t n = lxuCnvIntToNumStr(ctx, buffer.data(), size, value, f.width, f.options);
       const std::u16string got(buffer.begin(), buffer.begin() + (n <= size ? n : 0));
       if (n != size || got != expected) {
         bad.add(std::to_string(value) + " options " + std::to_string(f.options) + ": " + show(got) + " (" +
@@ -365,12 +366,22 @@ TEST_P(NumStrLanguage, EveryFormReadsBack) {
       }
       if (!readsBack) continue;
       std::int32_t back = kUntouched;
-      const std::uint32_t r = lxuCnvNumStrToInt(ctx_, &back, buffer.data(), n, f.options & ~kUpper);
+      const std::uint32_t r = lxuCnvNumStrToInt(ctx, &back, buffer.data(), n, f.options & ~kUpper);
       if (r != 0 || back != value)
         bad.add(show(got) + " read back " + std::to_string(back) + " result " + std::to_string(r));
     }
   }
-  EXPECT_TRUE(bad.none());
+  return bad.none();
+}
+
+// The plain forms do not read the language.
+TEST_F(NumStr, EveryPlainFormReadsBack) {
+  EXPECT_TRUE(everyFormReadsBack(ctx, kByteLanguage, {{kDec, 0}, {kHex, 0}, {kHex | kUpper, 0}, {kDec, 12},
+                                                      {kHex | kUpper, 10}}));
+}
+
+TEST_P(NumStrLanguage, EveryGroupedFormReadsBack) {
+  EXPECT_TRUE(everyFormReadsBack(ctx_, GetParam(), {{kDec | kGroup, 0}, {kHex | kUpper | kGroup, 0}, {kDec | kGroup, 16}}));
 }
 
 // ICU's decimal format with the language's separator and group size writes the
