@@ -21,7 +21,8 @@
 // Group separators. The separator is the first unit of language item
 // NLS_ITEM_GROUP_SEPARATOR (0 when the item gives nothing), the group size the
 // first byte of NLS_ITEM_GROUP_SIZE. Both are read only when LXU_NUM_GROUP asks for
-// them, so the plain paths never call the NLS core. A group size of 0 writes no
+// them, so the plain paths never call the NLS core, and writing reads the
+// separator only when it writes one. A group size of 0 writes no
 // separators at all (the item's own meaning: no grouping). Reading skips one
 // separator unit after any character; it never needs the group size.
 //
@@ -114,25 +115,29 @@ struct Grouping {
   std::uint32_t size; // 0: no separators
 };
 
-// The separator is the first unit of the separator item; the size is the first
-// byte of the size item, a binary number followed by a zero byte.
+// The separator is the first unit of the separator item (0 when it gives none).
 [[nodiscard]] lxuCodeUnit groupSeparatorOf(lxuContext *ctx) noexcept {
   lxuCodeUnit separator = 0;
   if (lxuGetTxtHnd(ctx, &separator, 1, NLS_ITEM_GROUP_SEPARATOR) == 0) separator = 0;
   return separator;
 }
-[[nodiscard]] Grouping groupingOf(lxuContext *ctx) noexcept {
+
+// The group size is the first byte of the size item, a binary number followed
+// by a zero byte.
+[[nodiscard]] std::uint32_t groupSizeOf(lxuContext *ctx) noexcept {
   char size[2] = {0, 0};
   (void)nlsGetLangInfo(ctx, NLS_ITEM_GROUP_SIZE, size, sizeof size, ctx->environment);
-  return {groupSeparatorOf(ctx), static_cast<unsigned char>(size[0])};
+  return static_cast<unsigned char>(size[0]);
 }
 
-// Writes the digits of magnitude in base leftward from end with a separator
-// before every group.size-th digit, then fills leftward down to begin with zeros,
-// going on with the same count; a separator there is written only when a zero
-// still fits after it. The counter counts the digits of the group being written.
-void writeGrouped(lxuCodeUnit *begin, lxuCodeUnit *end, std::uint32_t magnitude, std::uint32_t base,
-                  lxuCodeUnit letterA, Grouping grouping) noexcept {
+// Writes the digits of magnitude in Base leftward from end with a separator
+// before every grouping.size-th digit, then fills leftward down to begin with
+// zeros, going on with the same count; a separator there is written only when a
+// zero still fits after it. The counter counts the digits of the group being
+// written. Base is a template argument so that the division is by a constant.
+template <std::uint32_t Base>
+void writeGrouped(lxuCodeUnit *begin, lxuCodeUnit *end, std::uint32_t magnitude, lxuCodeUnit letterA,
+                  Grouping grouping) noexcept {
   std::uint32_t counter = 0;
   do {
     if (counter == grouping.size) {
@@ -141,8 +146,8 @@ void writeGrouped(lxuCodeUnit *begin, lxuCodeUnit *end, std::uint32_t magnitude,
     } else {
       ++counter;
     }
-    *--end = digitUnit(magnitude % base, letterA);
-    magnitude /= base;
+    *--end = digitUnit(magnitude % Base, letterA);
+    magnitude /= Base;
   } while (magnitude != 0);
   while (end > begin) {
     if (counter == grouping.size && end - begin >= 2) {
@@ -165,18 +170,32 @@ std::uint32_t writeDigits(lxuContext *ctx, lxuCodeUnit *dst, std::uint32_t capac
   const std::uint32_t digits = decimal ? decimalDigits(magnitude) : hexDigits(magnitude);
 
   Grouping grouping{0, 0};
-  if ((options & LXU_NUM_GROUP) != 0) grouping = groupingOf(ctx);
+  if ((options & LXU_NUM_GROUP) != 0) grouping.size = groupSizeOf(ctx);
   std::uint32_t length = digits + (negative ? 1 : 0);
   if (grouping.size != 0) length += (digits - 1) / grouping.size;
 
   const std::uint32_t field = width == 0 ? length : width;
   if (length > capacity || width > capacity || (width != 0 && length > width)) return LXU_NUM_NOFIT;
+  // The separator is needed only where one is written: between the digits, or
+  // among the zeros of a field wider than the text. A short number in a field
+  // of its own size is written without asking the language for it.
+  if (grouping.size != 0) {
+    if (digits <= grouping.size && field == length) {
+      grouping.size = 0;
+    } else {
+      grouping.separator = groupSeparatorOf(ctx);
+    }
+  }
 
   const lxuCodeUnit letterA = (options & LXU_NUM_UPPER) != 0 ? 'A' : 'a';
   lxuCodeUnit *const begin = dst + (negative ? 1 : 0);
   lxuCodeUnit *const end = dst + field;
   if (grouping.size != 0) {
-    writeGrouped(begin, end, magnitude, decimal ? 10 : 16, letterA, grouping);
+    if (decimal) {
+      writeGrouped<10>(begin, end, magnitude, letterA, grouping);
+    } else {
+      writeGrouped<16>(begin, end, magnitude, letterA, grouping);
+    }
   } else {
     lxuCodeUnit *first = decimal ? writeDecimal(end, magnitude) : writeHex(end, magnitude, letterA);
     while (first > begin) *--first = '0';
