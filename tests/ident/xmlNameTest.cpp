@@ -6,6 +6,7 @@
 // a later character, and seeded random names from all planes with lone
 // surrogates, are checked against it in both directions and at every buffer size;
 // libxml2 must accept every encoded name as an element name.
+#include <algorithm>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -441,24 +442,35 @@ void compare(const Call &got, const Call &want, const What &what, Mismatches &ba
             std::to_string(want.consumed) + ")" + (got.guardsIntact ? "" : " guards overwritten"));
 }
 
-// Every code point as the only and as a later character against the model; and
-// libxml2 accepts every encoded name. Full escaping differs only for the colon
-// here (no name of one or two characters gets the marker), so it alone is
-// encoded both ways.
+// Every code point as the only and as a later character, in full escaping,
+// against the rules (kept: an XML Letter first, a letter, digit, combining
+// character or extender later; else escaped), and the colon also without; libxml2
+// accepts every name that keeps its character. The calls go through one small buffer, the model
+// being simple enough here to need no pieces.
 TEST_F(XmlName, EveryCodePointFirstAndLater) {
   Mismatches bad("lxuXmlIdConv encoding a code point");
   Mismatches refused("encoded names refused by libxml2");
   ElementNames names(refused);
+  lxuCodeUnit dst[24];
   for (std::uint32_t cp = 1; cp <= kMaxCodePoint; ++cp) {
-    for (const std::u16string &src : {units(cp), u"a" + units(cp)}) {
-      for (std::uint32_t flags : {kFull, kEncode}) {
-        if (flags == kEncode && cp != ':') continue;
-        const Model m = encodeModel(src, static_cast<std::uint32_t>(src.size()), flags == kFull);
-        const Call got = convert(src, 64, flags);
-        compare(got, m.expected(64), [&] {
-          return hex(cp) + (src.size() == units(cp).size() ? " first" : " later") + (flags == kFull ? " full" : "");
-        }, bad);
-        if (flags == kFull) names.add(m.output(), cp);
+    const std::u16string u = units(cp);
+    const bool keptFirst = cp == '_' || refClass(cp, 16);
+    const bool keptLater = cp == '-' || cp == '.' || cp == '_' || refClass(cp, 16) || refClass(cp, 18) ||
+                           refClass(cp, 19) || refClass(cp, 20);
+    for (std::uint32_t flags : {kFull, kEncode}) {
+      if (flags == kEncode && cp != ':') continue;
+      for (bool later : {false, true}) {
+        const std::u16string src = later ? u"a" + u : u;
+        const bool kept = later ? (cp == ':' ? flags == kEncode : keptLater) : keptFirst;
+        const std::u16string want = (later ? u"a" : u"") + (kept ? u : escapeOf(cp, cp == 0xFFFF && !later));
+        const std::uint32_t got = lxuXmlIdConv(ctx, dst, 24, reinterpret_cast<const lxuCodeUnit *>(src.data()),
+                                               static_cast<std::uint32_t>(src.size()), flags);
+        if (got != want.size() + 1 || std::u16string(dst, dst + want.size()) != want || dst[want.size()] != 0 ||
+            ctx->environment->errorCode != 0 || ctx->environment->consumedUnits != src.size())
+          bad.add(hex(cp) + (later ? " later" : " first") + (flags == kFull ? " full" : "") + ": " +
+                  hexUnits(std::u16string(dst, dst + std::min<std::uint32_t>(got, 24))) + ", expected " +
+                  hexUnits(want));
+        if (flags == kFull && kept) names.add(want, cp); // escapes are ASCII: the random names cover them
       }
     }
     if ((cp & 0x3FFF) == 0 || cp == kMaxCodePoint) names.check();
