@@ -294,9 +294,12 @@ NLS_API const char *nlsLangItemName(uint32_t item);
 
 /* Writes the text of item of handle into buffer, at most bufferBytes bytes with
 ** its terminator (a zero byte, or a zero unit in a UTF-16 language); a text too
-** long for the buffer is cut at a character boundary. Returns buffer, or null,
-** writing nothing, for an unknown item, a handle that is not a built language, a
-** null buffer or one too small for the terminator. */
+** long for the buffer is cut at a character boundary. The group size is written
+** whole as its two bytes (and, in a UTF-16 language with room for it, a zero
+** unit after them), never cut. Returns buffer, or null, writing nothing, for an
+** unknown item, a handle that is not a built language, a null buffer or one too
+** small for the terminator (for the group size, smaller than 2 bytes). env is not
+** used. */
 NLS_API char *nlsGetLangInfo(const nlsLangHandle *handle, uint32_t item, char *buffer, uint32_t bufferBytes,
                              nlsEnv *env);
 
@@ -306,11 +309,13 @@ NLS_API char *nlsGetLangInfo(const nlsLangHandle *handle, uint32_t item, char *b
 ** that catalogue; the result is its id (languageId, territory id, NLS
 ** character-set id, sort id). */
 /* nlsFindLangItem options (its fifth argument). */
-#define NLS_FIND_EXACT_CASE 0x1u /* names match only in their own case (default: ASCII case ignored) */
+#define NLS_FIND_EXACT_CASE 0x1u /* names match only in their own case (default: ASCII case ignored);
+                                 ** the other bits are ignored */
 /* nlsFindLangItem failures. */
 #define NLS_FIND_NOT_FOUND (-1)   /* no such name */
 #define NLS_FIND_BAD_KIND (-2)    /* the kind is none of the above */
-#define NLS_FIND_BAD_ARGUMENT (-3) /* a null handle or text, or an empty text */
+#define NLS_FIND_BAD_ARGUMENT (-3) /* a null or unbuilt handle, a null text or an empty text
+                                   ** (checked before the kind) */
 
 /* Looks up the name text (bytes bytes in the language's character set) among the
 ** names of kind. Returns the code or id found (0 or more) or one of the failures. */
@@ -325,14 +330,22 @@ NLS_API int32_t nlsFindLangItem(const nlsLangHandle *handle, const unsigned char
 #define NLS_ITEM_UNKNOWN 1    /* no such item */
 #define NLS_ITEM_READ_ONLY 2  /* the item cannot be changed in a handle */
 #define NLS_ITEM_EMPTY 3      /* an empty value */
-#define NLS_ITEM_TOO_LONG 4   /* a value longer than the item holds */
-#define NLS_ITEM_INVALID 5    /* a value the item cannot take: malformed text, a character the
-                              ** set cannot hold, more than one character, a bad number */
+#define NLS_ITEM_TOO_LONG 4   /* a value longer than the item holds: 4 bytes for a one-character
+                              ** item (the longest character of any set), two digits for the
+                              ** group size, 96 bytes for the message language code */
+#define NLS_ITEM_INVALID 5    /* a value the item cannot take: malformed text, a lone surrogate or
+                              ** a zero character, more than one character, the set's substitute
+                              ** as a one-character item (a conversion writes it for a character
+                              ** the set cannot hold), a group size other than the digits 0-9, a
+                              ** code character other than ASCII letters, digits, '-' and '_' */
 #define NLS_ITEM_BAD_HANDLE 6 /* a null or unbuilt handle, or a null text */
 
 /* Changes item of handle to the value text (bytes bytes in the language's
-** character set, no terminator needed). A refused value leaves the handle as it
-** was. Returns NLS_ITEM_OK or the reason for refusal. */
+** character set, no terminator needed). restoreDefault and checkOnly count as set
+** when non-zero. The handle is checked first, then the item (unknown, then
+** read-only), then, unless restoring, the text (null, empty, too long, invalid).
+** A refused value leaves the handle as it was. Returns NLS_ITEM_OK or the reason
+** for refusal. */
 NLS_API int32_t nlsModifyLangItem(nlsLangHandle *handle, const unsigned char *text, uint32_t bytes, uint32_t item,
                                   uint32_t restoreDefault, uint32_t checkOnly, nlsEnv *env);
 
