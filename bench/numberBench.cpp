@@ -1,9 +1,9 @@
 // bench/numberBench.cpp: numeric-string conversion beside ICU's decimal format on
 // the same values: lxuCnvIntToNumStr against unum_format and lxuCnvNumStrToInt
-// against unum_parse (the int32 calls), plain (pattern "0") and with the language's grouping
-// (pattern "#,##0" or the like, with the language's separator), over small,
-// medium, large and negative values. One iteration converts each value of its
-// set once.
+// against unum_parse (the int32 calls), plain (pattern "0") and with the
+// language's grouping (pattern "#,##0" or the like, with the language's
+// separator), over small, medium, large and negative values. One iteration
+// converts each value of its set once.
 #include <unicode/unum.h>
 
 #include <cstdint>
@@ -141,7 +141,8 @@ void registerNumberBenchmarks(lxuContext *ctx) {
         }
         benchmark::DoNotOptimize(total);
       });
-      row(parse, "icu", std::to_string(items) + " " + set.name + " values read, unum_parse (int32) with " + mode.pattern);
+      row(parse, "icu",
+          std::to_string(items) + " " + set.name + " values read, unum_parse (int32) with " + mode.pattern);
       goal(parse, "icu", 1.0);
     }
   }

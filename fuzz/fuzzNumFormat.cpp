@@ -112,9 +112,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
       fuzz::fail("%d with options 0x%X width %u: result 0x%X, expected %zu units", value, options, width, n,
                  field.size());
     }
-    const bool separatorIsDigit = g.separator < 0x80 && ((g.separator >= '0' && g.separator <= '9') ||
-                                                         ((options & LXU_NUM_DECIMAL) == 0 &&
-                                                          ((g.separator | 0x20) >= 'a' && (g.separator | 0x20) <= 'f')));
+    const std::uint32_t lower = g.separator | 0x20u;
+    const bool separatorIsDigit = (g.separator >= '0' && g.separator <= '9') ||
+                                  ((options & LXU_NUM_DECIMAL) == 0 && lower >= 'a' && lower <= 'f');
     const bool separators = (options & LXU_NUM_GROUP) != 0 && g.size != 0;
     if (!separators || (g.separator != 0 && !separatorIsDigit))
       // Writing takes decimal over hexadecimal and reading the other way, so

@@ -462,6 +462,7 @@ LXU_EXPORT uint32_t lxuCnvNumStrToInt(lxuContext *ctx, int32_t *result, const lx
           (void)readNumeralSequence(r, unit, value);
         } else if (isRomanChar(unit)) {
           (void)readRomanCharSequence(r, unit, value);
+          multiplier = 1;
         }
       }
       if (value < 0) return LXU_NUM_INVALID;

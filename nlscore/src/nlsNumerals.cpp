@@ -83,7 +83,8 @@ inline constexpr WriteTable kLowerWrite = makeWriteTable(kLower);
 static_assert(writes(kUpperWrite, 0, 1, u"") && writes(kUpperWrite, 4, 1, u"IV") && writes(kUpperWrite, 9, 1, u"IX"));
 static_assert(writes(kUpperWrite, 8, 2, u"LXXX") && writes(kUpperWrite, 9, 2, u"XC"));
 static_assert(writes(kUpperWrite, 4, 3, u"CD") && writes(kUpperWrite, 9, 3, u"CM"));
-static_assert(writes(kUpperWrite, 3, 4, u"MMM") && writes(kLowerWrite, 4, 4, u"mmmm") && writes(kLowerWrite, 5, 4, u""));
+static_assert(writes(kUpperWrite, 3, 4, u"MMM") && writes(kLowerWrite, 4, 4, u"mmmm"));
+static_assert(writes(kLowerWrite, 5, 4, u"") && writes(kUpperWrite, 9, 4, u""));
 static_assert(writes(kLowerWrite, 7, 3, u"dcc"));
 
 // ---- Reading letters ----------------------------------------------------------------

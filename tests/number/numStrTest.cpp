@@ -381,7 +381,8 @@ TEST_F(NumStr, EveryPlainFormReadsBack) {
 }
 
 TEST_P(NumStrLanguage, EveryGroupedFormReadsBack) {
-  EXPECT_TRUE(everyFormReadsBack(ctx_, GetParam(), {{kDec | kGroup, 0}, {kHex | kUpper | kGroup, 0}, {kDec | kGroup, 16}}));
+  EXPECT_TRUE(
+      everyFormReadsBack(ctx_, GetParam(), {{kDec | kGroup, 0}, {kHex | kUpper | kGroup, 0}, {kDec | kGroup, 16}}));
 }
 
 // ICU's decimal format with the language's separator and group size writes the
