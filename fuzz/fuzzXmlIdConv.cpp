@@ -182,11 +182,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   const std::uint32_t dstLen = capacityWord % measured.count;
   if (dstLen != 0 && dstLen + 1 < measured.count) {
     const Result small = run(ctx, src, srcLen, dstLen, LXU_XML_DECODE);
-    const bool roomLeft = small.count < dstLen;
-    const Text kept = roomLeft ? small.out.substr(0, small.count - 1) : small.out;
-    if (kept != whole.out.substr(0, kept.size()))
+    // A last zero unit is the terminator, or (filling the buffer) a decoded zero.
+    const bool terminated = small.out.back() == 0;
+    const Text kept = terminated ? small.out.substr(0, small.count - 1) : small.out;
+    if (kept != whole.out.substr(0, kept.size()) && small.out != whole.out.substr(0, small.count))
       report(src, small.out, whole.out, "a small buffer's output is no prefix of the whole", dstLen);
-    if (roomLeft && small.out.back() != 0)
+    if (small.count < dstLen && !terminated)
       report(src, small.out, whole.out, "no terminator although room is left", dstLen);
     if (small.error != LXU_ERR_BUFFER_TOO_SMALL || small.consumed > whole.consumed)
       report(src, small.out, whole.out, "a small buffer reports no shortage or consumes more", dstLen);

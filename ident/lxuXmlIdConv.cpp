@@ -29,6 +29,7 @@ static_assert(kMarkerUnits == kShortEscapeUnits);
 constexpr std::uint32_t kXmlLetterCategories =
     categories({Category::Nl, Category::Lu, Category::Ll, Category::Lt, Category::Lo});
 constexpr std::uint32_t kXmlDigitOrMark = categories({Category::Nd, Category::Mn, Category::Mc, Category::Me});
+constexpr std::uint32_t kKeptBelowA0 = kXmlLetterCategories | kXmlDigitOrMark;
 
 // True when c (a code point) passes unchanged after the first position: when
 // lxu4TstClass puts it in class 16, 18, 19 or 20 (XML Letter, Digit,
@@ -44,11 +45,21 @@ constexpr std::uint32_t kXmlDigitOrMark = categories({Category::Nd, Category::Mn
 // unassigned code points, lone surrogates) is asked of the classes themselves.
 [[nodiscard]] bool isKeptXmlNameChar(const unsigned char *object, std::uint32_t c) noexcept {
   const std::uint32_t cat = categoryOf(propertyOf(object, c));
-  if (c < 0xA0) return inCategories(cat, kXmlLetterCategories | kXmlDigitOrMark);
+  if (c < 0xA0) return inCategories(cat, kKeptBelowA0);
   if (c >= 0xF900 && c <= 0xFFFE) return false;
   if (inCategories(cat, kXmlDigitOrMark)) return true;
   if (inCategories(cat, kXmlLetterCategories) && !isCompatibilityCharacter(object, c)) return true;
   return testClass(object, c, 16) || testClass(object, c, 20);
+}
+
+// lxu4TstClass class 16 (XML Letter) of c, a code point: a letter of the XML
+// categories that is no compatibility character (outside 0xF900-0xFFFE from 0xA0
+// up) is one at once; anything else is asked of the class.
+[[nodiscard]] bool isXmlLetter(const unsigned char *object, std::uint32_t c) noexcept {
+  if (inCategories(categoryOf(propertyOf(object, c)), kXmlLetterCategories) &&
+      (c < 0xA0 || (!(c >= 0xF900 && c <= 0xFFFE) && !isCompatibilityCharacter(object, c))))
+    return true;
+  return testClass(object, c, 16);
 }
 
 // The character at src[pos]: a code point and its length in units. A high
@@ -102,11 +113,25 @@ public:
     return measuring() || units <= capacity_ - written_ - (pos - runStart_);
   }
 
+  // The end of the longest run from pos that fits: srcLen, or less when the room
+  // left runs out first.
+  [[nodiscard]] std::uint32_t runLimit(std::uint32_t pos, std::uint32_t srcLen) const noexcept {
+    if (measuring()) return srcLen;
+    const std::uint32_t room = capacity_ - written_ - (pos - runStart_);
+    return srcLen - pos <= room ? srcLen : pos + room;
+  }
+
   // Copies the run that ends at pos.
   void flush(std::uint32_t pos) noexcept {
     const std::uint32_t runUnits = pos - runStart_;
-    if (!measuring() && runUnits != 0)
-      std::memcpy(dst_ + written_, src_ + runStart_, runUnits * sizeof(lxuCodeUnit));
+    if (!measuring()) {
+      // Names are short: a plain loop beats a call for a few units.
+      if (runUnits <= 16) {
+        for (std::uint32_t i = 0; i < runUnits; ++i) dst_[written_ + i] = src_[runStart_ + i];
+      } else {
+        std::memcpy(dst_ + written_, src_ + runStart_, runUnits * sizeof(lxuCodeUnit));
+      }
+    }
     written_ += runUnits;
     runStart_ = pos;
   }
@@ -172,7 +197,7 @@ private:
     // begins with U+FFFF gets lower-case digits: "_xFFFF_" there would read back
     // as the marker and the character would be lost.
     const Character first = characterAt(src, srcLen, 0);
-    if (first.value != kLowLine && !testClass(object, first.value, 16)) {
+    if (first.value != kLowLine && !isXmlLetter(object, first.value)) {
       const std::uint32_t escapeUnits = first.value > 0xFFFF ? kLongEscapeUnits : kShortEscapeUnits;
       if (!out.measuring()) {
         if (dstLen < escapeUnits) env->errorCode = LXU_ERR_BUFFER_TOO_SMALL;
@@ -190,6 +215,14 @@ private:
   out.startRun(runStart);
 
   while (pos < srcLen && src[pos] != 0) {
+    // Units below 0xA0 that pass by their category alone join the run at once;
+    // the walk below takes the rest (the four punctuation units, the zero unit,
+    // what does not fit).
+    for (const std::uint32_t limit = out.runLimit(pos, srcLen);
+         pos < limit && src[pos] < 0xA0 && inCategories(categoryOf(cd::propertyValue(object, src[pos])), kKeptBelowA0);)
+      ++pos;
+    if (pos >= srcLen || src[pos] == 0) break;
+
     const Character c = characterAt(src, srcLen, pos);
     bool escape = false;
     if (c.value == kColon)
@@ -235,9 +268,26 @@ private:
 // The value of the hexadecimal digits of an escape, read by lxuCnvNumStrToInt
 // with its own leniency (a sign, digits of other scripts); false when they do not
 // read as a number.
+// Digits that are all ASCII hexadecimal digits are read here, with the value the
+// reader gives them (the ASCII digits' numeric values are their digits, and the
+// letters have none, so they count 10 to 15).
 [[nodiscard]] inline bool readDigits(lxuContext *ctx, const lxuCodeUnit *digits, std::uint32_t units,
                                      std::int32_t &value) noexcept {
-  return lxuCnvNumStrToInt(ctx, &value, digits, units, LXU_NUM_HEX) == 0;
+  std::uint32_t v = 0;
+  for (std::uint32_t i = 0; i < units; ++i) {
+    const std::uint32_t u = digits[i];
+    std::uint32_t d;
+    if (u - '0' < 10)
+      d = u - '0';
+    else if ((u | 0x20) - 'a' < 6)
+      d = (u | 0x20) - 'a' + 10;
+    else
+      return lxuCnvNumStrToInt(ctx, &value, digits, units, LXU_NUM_HEX) == 0;
+    v = v * 16 + d;
+  }
+  if (v > 0x7FFFFFFF) return false; // beyond 32 bits signed, as the reader reports it
+  value = static_cast<std::int32_t>(v);
+  return true;
 }
 
 [[nodiscard]] std::uint32_t decode(lxuContext *ctx, lxuCodeUnit *dst, std::uint32_t dstLen, const lxuCodeUnit *src,
@@ -254,6 +304,15 @@ private:
   out.startRun(pos);
 
   while (pos < srcLen && src[pos] != 0) {
+    // Units other than an escape's start pass unchanged, most of them here at
+    // once.
+    for (const std::uint32_t limit = out.runLimit(pos, srcLen); pos < limit; ++pos) {
+      const lxuCodeUnit unit = src[pos];
+      if (unit == 0 || isHighSurrogate(unit) || (unit == kLowLine && pos + 1 < srcLen && src[pos + 1] == kSmallX))
+        break;
+    }
+    if (pos >= srcLen || src[pos] == 0) break;
+
     const std::uint32_t left = srcLen - pos;
     if (left >= 2 && src[pos] == kLowLine && src[pos + 1] == kSmallX) {
       out.flush(pos);
@@ -296,8 +355,8 @@ private:
       out.startRun(pos);
       continue;
     }
-    // Any other unit passes unchanged; a surrogate pair passes whole, so that a
-    // buffer too small never ends on half of one.
+    // A high surrogate, or a unit that does not fit: a surrogate pair passes
+    // whole, so that a buffer too small never ends on half of one.
     const std::uint32_t units = characterAt(src, srcLen, pos).units;
     if (!out.fits(pos, units)) {
       env->errorCode = LXU_ERR_BUFFER_TOO_SMALL;
