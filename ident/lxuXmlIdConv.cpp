@@ -321,25 +321,28 @@ private:
       const std::uint32_t available = unitsBeforeZero(src + pos, left < kLongEscapeUnits ? left : kLongEscapeUnits);
       if (available < kShortEscapeUnits) break; // no complete escape: ends without an error
       std::int32_t value = 0;
+      // The digits are read before the room is checked, so that an escape that
+      // does not read is reported as such at any buffer size: a buffer of the
+      // measured size then gets the measured result.
       if (src[pos + kShortEscapeUnits - 1] == kLowLine) {
-        if (!out.fits(pos, 1)) {
-          env->errorCode = LXU_ERR_BUFFER_TOO_SMALL;
-          break;
-        }
         if (!readDigits(ctx, src + pos + 2, kShortEscapeUnits - 3, value)) {
           env->errorCode = LXU_ERR_BAD_NUMBER;
+          break;
+        }
+        if (!out.fits(pos, 1)) {
+          env->errorCode = LXU_ERR_BUFFER_TOO_SMALL;
           break;
         }
         if (!out.measuring()) *out.next() = static_cast<lxuCodeUnit>(value & 0xFFFF);
         out.advance(1);
         pos += kShortEscapeUnits;
       } else if (available >= kLongEscapeUnits && src[pos + kLongEscapeUnits - 1] == kLowLine) {
-        if (!out.fits(pos, 2)) {
-          env->errorCode = LXU_ERR_BUFFER_TOO_SMALL;
-          break;
-        }
         if (!readDigits(ctx, src + pos + 2, kLongEscapeUnits - 3, value) || value < 0x10000 || value > 0x10FFFF) {
           env->errorCode = LXU_ERR_BAD_NUMBER;
+          break;
+        }
+        if (!out.fits(pos, 2)) {
+          env->errorCode = LXU_ERR_BUFFER_TOO_SMALL;
           break;
         }
         if (!out.measuring()) {

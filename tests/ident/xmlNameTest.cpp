@@ -159,6 +159,10 @@ TEST_F(XmlName, Table) {
       {kDecode, u"a\U00010400", 2, z(u"a"), LXU_ERR_BUFFER_TOO_SMALL, 1},
       {kDecode, u"a_x00010400_", 2, z(u"a"), LXU_ERR_BUFFER_TOO_SMALL, 1},
       {kDecode, u"a_x0020_", 1, u"a", LXU_ERR_BUFFER_TOO_SMALL, 1},
+      // An escape that does not read is reported at any buffer size, so a buffer
+      // of the measured size (here "a" and the terminator) gets error 20 too.
+      {kDecode, u"a_x00000041_", 2, z(u"a"), LXU_ERR_BAD_NUMBER, 1},
+      {kDecode, u"a_xZZZZ_", 1, u"a", LXU_ERR_BAD_NUMBER, 1},
       // The marker and an escaped first character are all or nothing.
       {kFull, u"xmlName", 9, z(u""), LXU_ERR_BUFFER_TOO_SMALL, 3},
       {kFull, u"xmlName", 10, u"_xFFFF_xml", LXU_ERR_BUFFER_TOO_SMALL, 3},
