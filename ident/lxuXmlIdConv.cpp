@@ -31,6 +31,18 @@ constexpr std::uint32_t kXmlLetterCategories =
 constexpr std::uint32_t kXmlDigitOrMark = categories({Category::Nd, Category::Mn, Category::Mc, Category::Me});
 constexpr std::uint32_t kKeptBelowA0 = kXmlLetterCategories | kXmlDigitOrMark;
 
+// The compatibility test of c, a letter's code point of 0xA0 or more, read in
+// place: its decomposition entry e names a compatibility decomposition and no
+// canonical one exactly when 0 <= e < the region split (as isCompatibilityCharacter
+// decodes it, without building the sequences).
+[[nodiscard]] inline bool isCompatibility(const unsigned char *object, std::uint32_t c) noexcept {
+  const std::uint32_t key = characterKey(c);
+  if (key == kNoCharacter || (key <= 0xFFFF && isSurrogate(key))) return false;
+  const cd::DecompositionArea area(object);
+  const std::int16_t e = area.entry(key);
+  return e >= 0 && static_cast<std::uint16_t>(e) < area.regionSplit();
+}
+
 // True when c (a code point) passes unchanged after the first position: when
 // lxu4TstClass puts it in class 16, 18, 19 or 20 (XML Letter, Digit,
 // CombiningChar, Extender). One property lookup answers most characters:
@@ -48,7 +60,7 @@ constexpr std::uint32_t kKeptBelowA0 = kXmlLetterCategories | kXmlDigitOrMark;
   if (c < 0xA0) return inCategories(cat, kKeptBelowA0);
   if (c >= 0xF900 && c <= 0xFFFE) return false;
   if (inCategories(cat, kXmlDigitOrMark)) return true;
-  if (inCategories(cat, kXmlLetterCategories) && !isCompatibilityCharacter(object, c)) return true;
+  if (inCategories(cat, kXmlLetterCategories) && !isCompatibility(object, c)) return true;
   return testClass(object, c, 16) || testClass(object, c, 20);
 }
 
@@ -57,7 +69,7 @@ constexpr std::uint32_t kKeptBelowA0 = kXmlLetterCategories | kXmlDigitOrMark;
 // up) is one at once; anything else is asked of the class.
 [[nodiscard]] bool isXmlLetter(const unsigned char *object, std::uint32_t c) noexcept {
   if (inCategories(categoryOf(propertyOf(object, c)), kXmlLetterCategories) &&
-      (c < 0xA0 || (!(c >= 0xF900 && c <= 0xFFFE) && !isCompatibilityCharacter(object, c))))
+      (c < 0xA0 || (!(c >= 0xF900 && c <= 0xFFFE) && !isCompatibility(object, c))))
     return true;
   return testClass(object, c, 16);
 }
