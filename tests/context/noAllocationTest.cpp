@@ -1,6 +1,7 @@
 // tests/context/noAllocationTest.cpp: apart from lxuGetCtx, no function of lxu
 // obtains memory or sets anything up: on a context from a counting global area,
-// every character, string, search, comparison and normalization function runs over a spread of
+// every character, string, search, comparison, normalization, language-item,
+// numeric-string, identifier and XML name function runs over a spread of
 // characters without one allocation, release, global-area request, load or
 // lookup. (That liblxu imports no allocator at all is the exported-symbol check.)
 #include <vector>
@@ -70,6 +71,21 @@ TEST(NoAllocation, OnlyContextCreationUsesTheGlobalArea) {
   }
   sink += lxuCanonicalize(ctx, out.data(), s.data(), length);
   sink += lxuComposition(ctx, normalized.data(), s.data(), length);
+  for (std::uint32_t item : {NLS_ITEM_LANGUAGE, NLS_ITEM_GROUP_SEPARATOR, NLS_ITEM_MESSAGE_LANGUAGE})
+    sink += lxuGetTxtHnd(ctx, out.data(), static_cast<std::uint32_t>(out.size()), item);
+  const std::vector<lxuCodeUnit> itemName = {'G', 'R', 'O', 'U', 'P', '-', 'S', 'I', 'Z', 'E'}, four = {'4'};
+  sink += static_cast<std::uint32_t>(lxuMatItemHnd(ctx, itemName.data(), 10, NLS_FIND_ITEM, 0));
+  sink += static_cast<std::uint32_t>(lxuModTxtHnd(ctx, four.data(), 1, NLS_ITEM_GROUP_SIZE, 0));
+  sink += static_cast<std::uint32_t>(lxuModTxtHnd(ctx, nullptr, 0, NLS_ITEM_GROUP_SIZE, LXU_ITEM_DEFAULT));
+  for (std::uint32_t options : {LXU_NUM_DECIMAL | LXU_NUM_GROUP, LXU_NUM_HEX | LXU_NUM_UPPER, LXU_NUM_ROMAN}) {
+    const std::uint32_t n = lxuCnvIntToNumStr(ctx, out.data(), static_cast<std::uint32_t>(out.size()), 1994, 12, options);
+    std::int32_t value = 0;
+    sink += n + lxuCnvNumStrToInt(ctx, &value, out.data(), n, options);
+  }
+  sink += static_cast<std::uint32_t>(lxuZelIdentifier(ctx, s.data(), length));
+  for (std::uint32_t flags : {LXU_XML_ENCODE | LXU_XML_FULL, LXU_XML_DECODE})
+    for (std::uint32_t room : {0u, 5u, static_cast<std::uint32_t>(normalized.size())})
+      sink += lxuXmlIdConv(ctx, room == 0 ? nullptr : normalized.data(), room, s.data(), length, flags);
   EXPECT_NE(sink, 0u);
 
   EXPECT_EQ(area.allocations(), allocations);
