@@ -282,7 +282,7 @@ NLS_API uint32_t nlsTextLen(const void *text);
 #define NLS_ITEM_TERRITORY_CODE 5u    /* ISO 3166 code of the territory, e.g. "US" (read-only) */
 #define NLS_ITEM_SORT 6u              /* name of the language's sort, e.g. "BINARY" (read-only) */
 #define NLS_ITEM_DECIMAL 44u          /* decimal character: one character */
-#define NLS_ITEM_GROUP_SEPARATOR 45u  /* digit-group separator: one character */
+#define NLS_ITEM_GROUP_SEPARATOR 45u  /* digit-group separator: one BMP character */
 #define NLS_ITEM_GROUP_SIZE 46u       /* digits per group: one byte holding the number (0 = no
                                       ** grouping), then one zero byte, in every character set */
 #define NLS_ITEM_MESSAGE_LANGUAGE 61u /* code naming the language's message files, e.g. "us":
@@ -334,7 +334,8 @@ NLS_API int32_t nlsFindLangItem(const nlsLangHandle *handle, const unsigned char
                               ** item (the longest character of any set), two digits for the
                               ** group size, 96 bytes for the message language code */
 #define NLS_ITEM_INVALID 5    /* a value the item cannot take: malformed text, a lone surrogate or
-                              ** a zero character, more than one character, the set's substitute
+                              ** a zero character, more than one character, a separator beyond
+                              ** U+FFFF (numbers write it as one unit), the set's substitute
                               ** as a one-character item (a conversion writes it for a character
                               ** the set cannot hold), a group size other than the digits 0-9, a
                               ** code character other than ASCII letters, digits, '-' and '_' */

@@ -245,6 +245,8 @@ void defaultItem(nlsLangHandle *handle, const ItemInfo &item, const unsigned cha
   case NLS_ITEM_DECIMAL:
   case NLS_ITEM_GROUP_SEPARATOR: {
     if (characterBytes(charset, text, bytes) != bytes) return NLS_ITEM_INVALID;
+    // Numbers write the separator as one UTF-16 unit, so it cannot be a pair.
+    if (item.code == NLS_ITEM_GROUP_SEPARATOR && count != 1) return NLS_ITEM_INVALID;
     // A caller's character the set could not hold arrives as the substitute;
     // taking it would turn that character into '?' unnoticed.
     const unsigned char substitute = substituteByte(charset);

@@ -235,6 +235,7 @@ TEST(LangItems, ChangesAreCheckedBeforeAnythingChanges) {
       {"ISO-8859-1", NLS_ITEM_GROUP_SEPARATOR, "?", NLS_ITEM_INVALID},
       {"US7ASCII", NLS_ITEM_GROUP_SEPARATOR, std::string(1, '\0'), NLS_ITEM_INVALID},
       {"UTF-16", NLS_ITEM_GROUP_SEPARATOR, std::string(2, '\0'), NLS_ITEM_INVALID},
+      {"UTF-16", NLS_ITEM_GROUP_SEPARATOR, "\xD8\x3D\xDE\x00", NLS_ITEM_INVALID}, // a pair: numbers write one unit
       {"UTF-16", NLS_ITEM_DECIMAL, std::string("\0", 1), NLS_ITEM_INVALID}, // half a unit
       {"UTF-16", NLS_ITEM_DECIMAL, "\xD8\x00", NLS_ITEM_INVALID},          // a lone surrogate
       {"UTF-16", NLS_ITEM_DECIMAL, "\xDC\x00\xD8\x00", NLS_ITEM_INVALID},  // a pair the wrong way round
