@@ -1099,7 +1099,7 @@ check_setup() {
   [ ! -s "$work/out" ] || fail "unexpected output: $(cat "$work/out")"
 }
 mkdir "$work/ascii" "$work/unicode"
-cp "$objects/charset-1.nlo" "$work/ascii/"
+cp "$objects/charset-3.nlo" "$work/ascii/"
 cp "$objects/charset-2000.nlo" "$work/unicode/"
 missing="cannot be opened (No such file or directory)"
 check_setup "unknown territory" "" AMERICAN_ATLANTIS \
@@ -1111,7 +1111,7 @@ check_setup "a language without character data" "NLSCORE_OBJECT_DIR=$work/ascii"
 check_setup "a UTF-16 language without its object" "NLSCORE_OBJECT_DIR=$work/ascii" UNIVERSAL \
   "cannot load the data of the language \"UNIVERSAL\": $work/ascii/charset-2000.nlo: $missing"
 check_setup "a language without its character set" "NLSCORE_OBJECT_DIR=$work/unicode NLSCORE_LANGUAGE=AMERICAN" "" \
-  "cannot load the data of the language \"AMERICAN\" (from NLSCORE_LANGUAGE): $work/unicode/charset-1.nlo: $missing"
+  "cannot load the data of the language \"AMERICAN\" (from NLSCORE_LANGUAGE): $work/unicode/charset-3.nlo: $missing"
 
 # ---- read and write errors -------------------------------------------------
 # check_failed NAME EXIT TEXT: the last run ended with exit code EXIT and the one

@@ -17,7 +17,7 @@
 
 namespace nlstest {
 
-inline constexpr std::uint16_t kAsciiCharset = 1; // US7ASCII
+inline constexpr std::uint16_t kAsciiCharset = 3; // US7ASCII
 inline constexpr std::uint16_t kAmericanId = 1;
 inline constexpr std::uint16_t kUniversalId = 2;
 

@@ -270,7 +270,7 @@ TEST(ObjectFileMissing, AbsentFileIsRefusedWithoutFallingBack) {
   HandleBlock block;
   EXPECT_EQ(nlsLangFromName("AMERICAN", 0, &block.handle, 0, env.get()), nullptr)
       << "the language's character set cannot be loaded either";
-  EXPECT_NE(std::string(nlsLastError()).find("charset-1.nlo"), std::string::npos) << nlsLastError();
+  EXPECT_NE(std::string(nlsLastError()).find("charset-3.nlo"), std::string::npos) << nlsLastError();
   unsetenv(NLS_OBJECT_DIR_VARIABLE);
   std::filesystem::remove_all(pattern);
 }

@@ -124,7 +124,7 @@ TEST(ObjectLoad, EmbeddedObjectsAreTheOnlyOnesListed) {
   EXPECT_EQ(nlsTestEmbeddedObject(0, nullptr, nullptr), nullptr);
   const char *fileName = nullptr;
   ASSERT_NE(nlsTestEmbeddedObject(charsetIndex(kAsciiCharset), nullptr, &fileName), nullptr);
-  EXPECT_STREQ(fileName, "charset-1.nlo");
+  EXPECT_STREQ(fileName, "charset-3.nlo");
 }
 
 // The last-error text belongs to the thread whose call failed.

@@ -18,7 +18,7 @@ namespace {
 using Bytes = std::vector<unsigned char>;
 using Units = std::vector<std::uint16_t>;
 
-inline constexpr std::uint16_t kLatin1Charset = 31; // ISO-8859-1
+inline constexpr std::uint16_t kLatin1Charset = 4; // ISO-8859-1
 inline constexpr unsigned char kSubstitute = 0x3F;   // both byte sets' substitute=
 inline constexpr std::uint16_t kReplacement = 0xFFFD;
 inline constexpr std::uint32_t kGuard = 8;           // units or bytes checked after the capacity
