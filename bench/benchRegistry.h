@@ -53,6 +53,7 @@ inline void goal(const std::string &key, const std::string &peer, double most) {
 // Registration entries of the other benchmark files, called by main in this order.
 void registerNumberBenchmarks(lxuContext *ctx); // numberBench.cpp
 void registerXmlBenchmarks(lxuContext *ctx);    // xmlBench.cpp
+void registerCharsetBenchmarks(lxuContext *ctx); // charsetBench.cpp
 
 } // namespace lxubench
 

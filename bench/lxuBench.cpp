@@ -1071,6 +1071,7 @@ int main(int argc, char **argv) {
   registerLongTextBenchmarks(ctx, longTexts);
   lxubench::registerNumberBenchmarks(ctx);
   lxubench::registerXmlBenchmarks(ctx);
+  lxubench::registerCharsetBenchmarks(ctx);
 
   TableReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -251,6 +251,24 @@ LXU_API uint32_t lxu4CvCplrChar(lxuContext *ctx, uint32_t ch) LXU_NOTHROW;
 LXU_API const lxuCodeUnit *lxu4SchChar(lxuContext *ctx, const lxuCodeUnit *str, uint32_t ch,
                                        uint32_t occurrence, uint32_t flags) LXU_NOTHROW;
 
+/* The code point (0..0x10FFFF) of the character that starts bytes, in the
+** language's own character set (the context's charsetIndex), reading as many
+** bytes as it needs and never past a zero byte that ends a byte-oriented text.
+** Bytes that do not form a character the set maps read as U+FFFD. Except in the
+** UTF-16 set (most significant byte first), the bytes consumed are left in the
+** environment's lastLength (for an ill-formed sequence, its maximal ill-formed
+** part). In a shift-sensitive set the shift bytes before the character are
+** consumed, the last of them choosing its width; no shift state is kept between
+** calls. */
+LXU_API uint32_t lxu4GUb1AbstChar(lxuContext *ctx, const unsigned char *bytes) LXU_NOTHROW;
+
+/* Writes code point cp in the language's own character set to out and returns
+** the bytes written (a null out only counts them). A character the set cannot
+** represent, a surrogate and a value above 0x10FFFF are written as the set's
+** substitute. In a shift-sensitive set a double-byte character is preceded by
+** its shift-out byte, and no shift-in byte follows. */
+LXU_API uint32_t lxu4PUb1AbstChar(lxuContext *ctx, unsigned char *out, uint32_t cp) LXU_NOTHROW;
+
 /* ---- Length, copy and validation ------------------------------------------ */
 
 /* The number of units before the first zero unit of str; 0 for a null str. */

@@ -269,6 +269,65 @@ NLS_API uint32_t nlsConvertText(unsigned char *dst, const unsigned char *dstChar
 ** time), without the zero 16-bit unit that ends it: always even. 0 for null. */
 NLS_API uint32_t nlsTextLen(const void *text);
 
+/* ---- One character ---------------------------------------------------------------
+** The converters of the character sets that are neither single-byte nor UTF-16
+** most significant byte first, chosen by nlsCharsetCodec's rule: by charsetId
+** (854 GB18030, 871 the UTF-8 form that writes a supplementary character as two
+** three-byte surrogate sequences, 872 UTF-EBCDIC, 873 UTF-8, 2000 UTF-16 most
+** significant byte first, 2002 UTF-16 least significant byte first), then a set
+** with the four-byte Unicode flag (0x10000000) is UTF-32, and any other the
+** set's own table-driven multi-byte encoding.
+**
+** A decoder takes the set's object, the character's first byte and its length
+** (as nlsCharacterLength gives it) and returns a BMP unit or a packed pair (high
+** << 16 | low); U+FFFD when those bytes are not one well-formed character of
+** that length that the set maps.
+**
+** An encoder takes the set's object, an output buffer of 20 bytes, a BMP unit or
+** a packed pair, 0 and an environment (may be null), and returns the bytes
+** written in the low 16 bits of its result. A character the set cannot represent
+** (in every set but the UTF-16 ones also a lone surrogate, and in every set a
+** value above 0xFFFF that is not a packed pair) is written as the set's
+** substitute. */
+NLS_API uint32_t nlsDecodeGb18030(const unsigned char *charset, const unsigned char *bytes, uint32_t length);
+NLS_API uint32_t nlsDecodeUtf8(const unsigned char *charset, const unsigned char *bytes, uint32_t length);
+NLS_API uint32_t nlsDecodeUtfEbcdic(const unsigned char *charset, const unsigned char *bytes, uint32_t length);
+NLS_API uint32_t nlsDecodeUtf8Full(const unsigned char *charset, const unsigned char *bytes, uint32_t length);
+NLS_API uint32_t nlsDecodeUtf16Be(const unsigned char *charset, const unsigned char *bytes, uint32_t length);
+NLS_API uint32_t nlsDecodeUtf16Le(const unsigned char *charset, const unsigned char *bytes, uint32_t length);
+NLS_API uint32_t nlsDecodeUtf32(const unsigned char *charset, const unsigned char *bytes, uint32_t length);
+NLS_API uint32_t nlsDecodeMultiByte(const unsigned char *charset, const unsigned char *bytes, uint32_t length);
+
+NLS_API uint32_t nlsEncodeGb18030(const unsigned char *charset, unsigned char *out, uint32_t ch, uint32_t reserved,
+                                  nlsEnv *env);
+NLS_API uint32_t nlsEncodeUtf8(const unsigned char *charset, unsigned char *out, uint32_t ch, uint32_t reserved,
+                               nlsEnv *env);
+NLS_API uint32_t nlsEncodeUtfEbcdic(const unsigned char *charset, unsigned char *out, uint32_t ch, uint32_t reserved,
+                                    nlsEnv *env);
+NLS_API uint32_t nlsEncodeUtf8Full(const unsigned char *charset, unsigned char *out, uint32_t ch, uint32_t reserved,
+                                   nlsEnv *env);
+NLS_API uint32_t nlsEncodeUtf16Be(const unsigned char *charset, unsigned char *out, uint32_t ch, uint32_t reserved,
+                                  nlsEnv *env);
+NLS_API uint32_t nlsEncodeUtf16Le(const unsigned char *charset, unsigned char *out, uint32_t ch, uint32_t reserved,
+                                  nlsEnv *env);
+NLS_API uint32_t nlsEncodeUtf32(const unsigned char *charset, unsigned char *out, uint32_t ch, uint32_t reserved,
+                                nlsEnv *env);
+NLS_API uint32_t nlsEncodeMultiByte(const unsigned char *charset, unsigned char *out, uint32_t ch,
+                                    uint32_t reserved, nlsEnv *env);
+
+/* The length in bytes of the character that starts at bytes, in charset, for a
+** set that is not single-byte. Where the lead-byte table decides (a lead byte
+** whose length is the same for every character it begins) it is that table's
+** answer; otherwise the following bytes decide, read one at a time: a
+** well-formed character gives its length, and bytes that are not one give the
+** length of their maximal ill-formed subpart (at least 1), so no byte after the
+** first one that cannot continue the character is read. At most available bytes
+** are read; available 0xFFFFFFFF reads as many as the character needs (a zero
+** byte ends a character early in every byte-oriented multi-byte set, so a
+** zero-terminated text is never read past its terminator). Shift bytes are not
+** skipped. 0 for a null argument, available 0, or a single-byte set. */
+NLS_API uint32_t nlsCharacterLength(const unsigned char *charset, const unsigned char *bytes, uint32_t available);
+
 /* ---- Language items ------------------------------------------------------------
 ** A language handle holds its language's settings as items, each a text in the
 ** language's character set (a UTF-16 language's texts are UTF-16, most
