@@ -143,6 +143,13 @@ NLS_API nlsLangHandle *nlsLangFromEnvironment(nlsLangHandle *handle, uint32_t fl
 NLS_API uint32_t nlsCharsetIdToIndex(uint32_t nlsId, const unsigned char *const *objectTable,
                                      uint32_t kind, uint32_t *status, uint32_t reserved);
 
+/* The name of the character set whose object has object index index (e.g.
+** "ISO-8859-1"), with its NLS id in *id when id is not null; null, and *id
+** untouched, when index names no object or one of another kind. A program lists
+** the sets by asking for every index from 1 to its environment's
+** objectDirectory->objectCount - 1. */
+NLS_API const char *nlsCharsetName(uint32_t index, uint16_t *id);
+
 /* Loads object index of the given kind into env's object table, checking it
 ** fully (sizes, ids, every header offset and count, every trie node) the first
 ** time the process loads it. Returns non-zero on success, 0 when the object is
