@@ -3,11 +3,14 @@
 // "_xHHHHHHHH_" (above), escapes a '_' that comes before 'x' so that the output
 // holds no escape the source did not ask for, and with full escaping also escapes
 // ':' and marks a name beginning "xml" with "_xFFFF_"; decoding reverses both.
-// Kept units are copied in runs; with no buffer the same walk only counts.
+// Kept units are copied in runs; with no buffer the same walk only counts. A
+// name that needs no escape and fits (most of them) takes a plain pass instead,
+// which copies each unit as it tests it and hands anything else to the walk.
 #include <cstring>
 
 #include "char/lxuChar.h"
 #include "nls.h"
+#include "string/lxuScan.h"
 
 namespace lxu {
 namespace {
@@ -17,6 +20,7 @@ constexpr lxuCodeUnit kSmallX = 0x78;
 constexpr lxuCodeUnit kColon = 0x3A;
 constexpr lxuCodeUnit kHyphen = 0x2D;
 constexpr lxuCodeUnit kFullStop = 0x2E;
+constexpr scan::OrZero<scan::OneUnit> kLowLineOrZero{{kLowLine}};
 
 constexpr std::uint32_t kShortEscapeUnits = 7; // '_' 'x' 4 digits '_'
 constexpr std::uint32_t kLongEscapeUnits = 11; // '_' 'x' 8 digits '_'
@@ -31,48 +35,86 @@ constexpr std::uint32_t kXmlLetterCategories =
 constexpr std::uint32_t kXmlDigitOrMark = categories({Category::Nd, Category::Mn, Category::Mc, Category::Me});
 constexpr std::uint32_t kKeptBelowA0 = kXmlLetterCategories | kXmlDigitOrMark;
 
-// The compatibility test of c, a letter's code point of 0xA0 or more, read in
-// place: its decomposition entry e names a compatibility decomposition and no
-// canonical one exactly when 0 <= e < the region split (as isCompatibilityCharacter
-// decodes it, without building the sequences).
-[[nodiscard]] inline bool isCompatibility(const unsigned char *object, std::uint32_t c) noexcept {
-  const std::uint32_t key = characterKey(c);
-  if (key == kNoCharacter || (key <= 0xFFFF && isSurrogate(key))) return false;
-  const cd::DecompositionArea area(object);
-  const std::int16_t e = area.entry(key);
-  return e >= 0 && static_cast<std::uint16_t>(e) < area.regionSplit();
-}
+// The name tests of one call over the character data object, with the tables they
+// read (the property trie, the decomposition area) found once.
+class NameTests {
+public:
+  explicit NameTests(const unsigned char *object) noexcept
+      : object_(object), propertyTrie_(cd::table(object, cd::kPropertyTrie.offset)), decompositions_(object) {}
 
-// True when c (a code point) passes unchanged after the first position: when
-// lxu4TstClass puts it in class 16, 18, 19 or 20 (XML Letter, Digit,
-// CombiningChar, Extender). One property lookup answers most characters:
-// - below 0xA0 the four classes are decided by category alone (no extender and no
-//   listed letter lies there, and the compatibility test starts at 0xA0);
-// - in 0xF900-0xFFFE all four exclude every character (neither list has a value
-//   there);
-// - a letter of the XML categories that is no compatibility character is an XML
-//   Letter, and a decimal digit or mark outside that range is a Digit or a
-//   CombiningChar.
-// What remains (compatibility letters, modifier letters, symbols, punctuation,
-// unassigned code points, lone surrogates) is asked of the classes themselves.
-[[nodiscard]] bool isKeptXmlNameChar(const unsigned char *object, std::uint32_t c) noexcept {
-  const std::uint32_t cat = categoryOf(propertyOf(object, c));
-  if (c < 0xA0) return inCategories(cat, kKeptBelowA0);
-  if (c >= 0xF900 && c <= 0xFFFE) return false;
-  if (inCategories(cat, kXmlDigitOrMark)) return true;
-  if (inCategories(cat, kXmlLetterCategories) && !isCompatibility(object, c)) return true;
-  return testClass(object, c, 16) || testClass(object, c, 20);
-}
+  // The category of c, a code point, as propertyOf gives it.
+  [[nodiscard]] std::uint32_t category(std::uint32_t c) const noexcept {
+    if (c > 0xFFFF) return categoryOf(propertyOf(object_, c));
+    if (isSurrogate(c)) return categoryOf(0);
+    return unitCategory(c);
+  }
 
-// lxu4TstClass class 16 (XML Letter) of c, a code point: a letter of the XML
-// categories that is no compatibility character (outside 0xF900-0xFFFE from 0xA0
-// up) is one at once; anything else is asked of the class.
-[[nodiscard]] bool isXmlLetter(const unsigned char *object, std::uint32_t c) noexcept {
-  if (inCategories(categoryOf(propertyOf(object, c)), kXmlLetterCategories) &&
-      (c < 0xA0 || (!(c >= 0xF900 && c <= 0xFFFE) && !isCompatibility(object, c))))
-    return true;
-  return testClass(object, c, 16);
-}
+  // The compatibility test of c, a letter's code point of 0xA0 or more, read in
+  // place: its decomposition entry e names a compatibility decomposition and no
+  // canonical one exactly when 0 <= e < the region split (as
+  // isCompatibilityCharacter decodes it, without building the sequences).
+  [[nodiscard]] bool isCompatibility(std::uint32_t c) const noexcept {
+    const std::uint32_t key = characterKey(c);
+    if (key == kNoCharacter || (key <= 0xFFFF && isSurrogate(key))) return false;
+    const std::int16_t e = decompositions_.entry(key);
+    return e >= 0 && static_cast<std::uint16_t>(e) < decompositions_.regionSplit();
+  }
+
+  // True when c (a code point) passes unchanged after the first position: when
+  // lxu4TstClass puts it in class 16, 18, 19 or 20 (XML Letter, Digit,
+  // CombiningChar, Extender). One property lookup answers most characters:
+  // - below 0xA0 the four classes are decided by category alone (no extender and
+  //   no listed letter lies there, and the compatibility test starts at 0xA0);
+  // - in 0xF900-0xFFFE all four exclude every character (neither list has a
+  //   value there);
+  // - a letter of the XML categories that is no compatibility character is an
+  //   XML Letter, and a decimal digit or mark outside that range is a Digit or a
+  //   CombiningChar.
+  // What remains (compatibility letters, modifier letters, symbols, punctuation,
+  // unassigned code points, lone surrogates) is asked of the classes themselves.
+  [[nodiscard]] bool isKeptAfterFirst(std::uint32_t c) const noexcept {
+    const std::uint32_t cat = category(c);
+    if (c < 0xA0) return inCategories(cat, kKeptBelowA0);
+    return isKeptFromA0(c, cat);
+  }
+
+  // The same for a BMP unit, with one table read for most, but false for a
+  // surrogate: the walk's test of the units it adds to a run.
+  [[nodiscard]] bool isKeptUnitAfterFirst(std::uint32_t unit) const noexcept {
+    if (unit < 0xA0) return inCategories(unitCategory(unit), kKeptBelowA0);
+    return !isSurrogate(unit) && isKeptFromA0(unit, unitCategory(unit));
+  }
+
+  // lxu4TstClass class 16 (XML Letter) of c, a code point: a letter of the XML
+  // categories that is no compatibility character (outside 0xF900-0xFFFE from
+  // 0xA0 up) is one at once; anything else is asked of the class.
+  [[nodiscard]] bool isXmlLetter(std::uint32_t c) const noexcept {
+    if (inCategories(category(c), kXmlLetterCategories) &&
+        (c < 0xA0 || (!(c >= 0xF900 && c <= 0xFFFE) && !isCompatibility(c))))
+      return true;
+    return testClass(object_, c, 16);
+  }
+
+private:
+  // The category of a BMP unit that is no surrogate: the Latin-1 array, or the
+  // trie found at construction.
+  [[nodiscard]] std::uint32_t unitCategory(std::uint32_t unit) const noexcept {
+    if (unit < 0x100) return categoryOf(cd::load(object_, cd::kPropertiesLatin1, unit));
+    return categoryOf(cd::leafValue(propertyTrie_, cd::trieNode(propertyTrie_, unit >> 8).offset, unit & 0xFF));
+  }
+
+  // isKeptAfterFirst for c of 0xA0 or more, of category cat.
+  [[nodiscard]] bool isKeptFromA0(std::uint32_t c, std::uint32_t cat) const noexcept {
+    if (c >= 0xF900 && c <= 0xFFFE) return false;
+    if (inCategories(cat, kXmlDigitOrMark)) return true;
+    if (inCategories(cat, kXmlLetterCategories) && !isCompatibility(c)) return true;
+    return testClass(object_, c, 16) || testClass(object_, c, 20);
+  }
+
+  const unsigned char *object_;
+  const unsigned char *propertyTrie_;
+  cd::DecompositionArea decompositions_;
+};
 
 // The character at src[pos]: a code point and its length in units. A high
 // surrogate followed, within the source, by a low one is one character.
@@ -108,6 +150,16 @@ struct Character {
   return escapeUnits;
 }
 
+// Copies units units from src to dst. Names are short: a plain loop beats a call
+// for a few units.
+inline void copyUnits(lxuCodeUnit *dst, const lxuCodeUnit *src, std::uint32_t units) noexcept {
+  if (units <= 16) {
+    for (std::uint32_t i = 0; i < units; ++i) dst[i] = src[i];
+  } else {
+    std::memcpy(dst, src, units * sizeof(lxuCodeUnit));
+  }
+}
+
 // The output of one call: units written (or, measuring, counted) so far, and the
 // run of source units kept unchanged that is not yet copied. The run always ends
 // at the walk's position, so it is the source units from runStart to there.
@@ -137,12 +189,7 @@ public:
   void flush(std::uint32_t pos) noexcept {
     const std::uint32_t runUnits = pos - runStart_;
     if (!measuring()) {
-      // Names are short: a plain loop beats a call for a few units.
-      if (runUnits <= 16) {
-        for (std::uint32_t i = 0; i < runUnits; ++i) dst_[written_ + i] = src_[runStart_ + i];
-      } else {
-        std::memcpy(dst_ + written_, src_ + runStart_, runUnits * sizeof(lxuCodeUnit));
-      }
+      copyUnits(dst_ + written_, src_ + runStart_, runUnits);
     }
     written_ += runUnits;
     runStart_ = pos;
@@ -183,16 +230,49 @@ private:
   return unit == lower || unit == lower - 0x20;
 }
 
-[[nodiscard]] std::uint32_t encode(lxuContext *ctx, lxuCodeUnit *dst, std::uint32_t dstLen, const lxuCodeUnit *src,
-                                   std::uint32_t srcLen, bool full) noexcept {
+// True when src[pos], after the first position, is one of the punctuation units
+// kept whatever their category: '-', '.', ':' unless escaping fully, and '_'
+// unless 'x' follows (so that no escape appears that the source lacks). The
+// category test keeps none of the four.
+[[nodiscard]] inline bool isKeptPunctuation(const lxuCodeUnit *src, std::uint32_t srcLen, std::uint32_t pos,
+                                            bool full) noexcept {
+  switch (src[pos]) {
+  case kHyphen:
+  case kFullStop:
+    return true;
+  case kColon:
+    return !full;
+  case kLowLine:
+    return !(pos + 1 < srcLen && src[pos + 1] == kSmallX);
+  default:
+    return false;
+  }
+}
+
+// True when the source begins "xml" in any case.
+[[nodiscard]] inline bool beginsWithXml(const lxuCodeUnit *src, std::uint32_t srcLen) noexcept {
+  return srcLen >= 3 && isLetterIgnoringCase(src[0], 0x78) && isLetterIgnoringCase(src[1], 0x6D) &&
+         isLetterIgnoringCase(src[2], 0x6C);
+}
+
+// The general walk of encoding, from the start or after the plain units the
+// plain case below wrote (kept units that fit, none of them a surrogate). It and
+// the general walk of decoding are kept out of line, so that the plain cases
+// save no registers they do not use.
+[[gnu::noinline]] [[nodiscard]] std::uint32_t encodeEscaped(lxuContext *ctx, lxuCodeUnit *dst, std::uint32_t dstLen,
+                                                            const lxuCodeUnit *src, std::uint32_t srcLen, bool full,
+                                                            std::uint32_t plain) noexcept {
   nlsEnv *env = ctx->environment;
-  const unsigned char *object = charData(ctx);
+  const NameTests tests(charData(ctx));
   Output out(dst, dstLen, src);
   std::uint32_t pos = 0;
   std::uint32_t runStart = 0;
 
-  if (full && srcLen >= 3 && isLetterIgnoringCase(src[0], 0x78) && isLetterIgnoringCase(src[1], 0x6D) &&
-      isLetterIgnoringCase(src[2], 0x6C)) {
+  if (plain != 0) {
+    out.advance(plain);
+    pos = plain;
+    runStart = plain;
+  } else if (full && beginsWithXml(src, srcLen)) {
     // A name beginning "xml" in any case: the marker, then the three letters,
     // which stay in the run.
     if (!out.measuring() && dstLen < kMarkedPrefixUnits) {
@@ -209,7 +289,7 @@ private:
     // begins with U+FFFF gets lower-case digits: "_xFFFF_" there would read back
     // as the marker and the character would be lost.
     const Character first = characterAt(src, srcLen, 0);
-    if (first.value != kLowLine && !isXmlLetter(object, first.value)) {
+    if (first.value != kLowLine && !tests.isXmlLetter(first.value)) {
       const std::uint32_t escapeUnits = first.value > 0xFFFF ? kLongEscapeUnits : kShortEscapeUnits;
       if (!out.measuring()) {
         if (dstLen < escapeUnits) env->errorCode = LXU_ERR_BUFFER_TOO_SMALL;
@@ -227,22 +307,16 @@ private:
   out.startRun(runStart);
 
   while (pos < srcLen && src[pos] != 0) {
-    // Units below 0xA0 that pass by their category alone join the run at once;
-    // the walk below takes the rest (the four punctuation units, the zero unit,
-    // what does not fit).
+    // Units that pass unchanged join the run here, one property lookup each; the
+    // walk below takes the rest (the four punctuation units, surrogates, the zero
+    // unit, what is escaped, what does not fit).
     for (const std::uint32_t limit = out.runLimit(pos, srcLen);
-         pos < limit && src[pos] < 0xA0 && inCategories(categoryOf(cd::propertyValue(object, src[pos])), kKeptBelowA0);)
+         pos < limit && tests.isKeptUnitAfterFirst(src[pos]);)
       ++pos;
     if (pos >= srcLen || src[pos] == 0) break;
 
     const Character c = characterAt(src, srcLen, pos);
-    bool escape = false;
-    if (c.value == kColon)
-      escape = full;
-    else if (c.value == kLowLine)
-      escape = pos + 1 < srcLen && src[pos + 1] == kSmallX; // so no escape appears that the source lacks
-    else if (c.value != kHyphen && c.value != kFullStop)
-      escape = !isKeptXmlNameChar(object, c.value);
+    const bool escape = !isKeptPunctuation(src, srcLen, pos, full) && !tests.isKeptAfterFirst(c.value);
 
     if (!escape) {
       if (!out.fits(pos, c.units)) {
@@ -302,12 +376,17 @@ private:
   return true;
 }
 
-[[nodiscard]] std::uint32_t decode(lxuContext *ctx, lxuCodeUnit *dst, std::uint32_t dstLen, const lxuCodeUnit *src,
-                                   std::uint32_t srcLen) noexcept {
+// The general walk of decoding, from the start or after the plain units the
+// plain case below wrote (units that fit, with no "_x" among them and no pair
+// cut).
+[[gnu::noinline]] [[nodiscard]] std::uint32_t decodeEscaped(lxuContext *ctx, lxuCodeUnit *dst, std::uint32_t dstLen,
+                                                            const lxuCodeUnit *src, std::uint32_t srcLen,
+                                                            std::uint32_t plain) noexcept {
   nlsEnv *env = ctx->environment;
   Output out(dst, dstLen, src);
-  std::uint32_t pos = 0;
-  if (srcLen >= kMarkerUnits) {
+  std::uint32_t pos = plain;
+  out.advance(plain);
+  if (plain == 0 && srcLen >= kMarkerUnits) {
     // Compared unit by unit, so that a shorter terminated source stops at its zero.
     std::uint32_t same = 0;
     while (same < kMarkerUnits && src[same] == kMarker[same]) ++same;
@@ -315,19 +394,25 @@ private:
   }
   out.startRun(pos);
 
-  while (pos < srcLen && src[pos] != 0) {
-    // Units other than an escape's start pass unchanged, most of them here at
-    // once.
-    for (const std::uint32_t limit = out.runLimit(pos, srcLen); pos < limit; ++pos) {
-      const lxuCodeUnit unit = src[pos];
-      if (unit == 0 || isHighSurrogate(unit) || (unit == kLowLine && pos + 1 < srcLen && src[pos + 1] == kSmallX))
-        break;
+  while (pos < srcLen) {
+    // The units before the next '_' or zero unit pass unchanged: one scan finds
+    // them, and they join the run whole when they fit.
+    const auto end = pos + static_cast<std::uint32_t>(scan::findInRange(src + pos, srcLen - pos, kLowLineOrZero));
+    if (!out.fits(pos, end - pos)) {
+      // As many as the room holds, but never half of a surrogate pair.
+      std::uint32_t cut = out.runLimit(pos, srcLen);
+      if (cut > pos && isHighSurrogate(src[cut - 1]) && isLowSurrogate(src[cut])) --cut;
+      pos = cut;
+      env->errorCode = LXU_ERR_BUFFER_TOO_SMALL;
+      break;
     }
+    pos = end;
     if (pos >= srcLen || src[pos] == 0) break;
 
-    const std::uint32_t left = srcLen - pos;
-    if (left >= 2 && src[pos] == kLowLine && src[pos + 1] == kSmallX) {
+    // A '_': the start of an escape when 'x' follows, else a unit like the others.
+    if (pos + 1 < srcLen && src[pos + 1] == kSmallX) {
       out.flush(pos);
+      const std::uint32_t left = srcLen - pos;
       // The units of the source from here, at most a long escape's: a zero unit
       // ends the source, so the escape cannot reach past it.
       const std::uint32_t available = unitsBeforeZero(src + pos, left < kLongEscapeUnits ? left : kLongEscapeUnits);
@@ -370,18 +455,57 @@ private:
       out.startRun(pos);
       continue;
     }
-    // A high surrogate, or a unit that does not fit: a surrogate pair passes
-    // whole, so that a buffer too small never ends on half of one.
-    const std::uint32_t units = characterAt(src, srcLen, pos).units;
-    if (!out.fits(pos, units)) {
+    if (!out.fits(pos, 1)) {
       env->errorCode = LXU_ERR_BUFFER_TOO_SMALL;
       break;
     }
-    pos += units;
+    ++pos;
   }
   const std::uint32_t result = out.finish(pos);
   env->consumedUnits = consumedAt(src, srcLen, pos);
   return result;
+}
+
+// Most names keep every character and fit: their units are copied as they are
+// tested, and only a unit to escape or a surrogate, a first unit that is no XML
+// letter, a name the marker begins or a buffer that may be too small hands the
+// source to the general walk, which goes on after the units written. Out of line
+// too: inlined, its registers would be saved for decoding as well.
+[[gnu::noinline]] [[nodiscard]] std::uint32_t encode(lxuContext *ctx, lxuCodeUnit *dst, std::uint32_t dstLen,
+                                                     const lxuCodeUnit *src, std::uint32_t srcLen, bool full) noexcept {
+  const NameTests tests(charData(ctx));
+  const std::uint32_t first = src[0];
+  if (dstLen < 2 || isSurrogate(first) || !tests.isXmlLetter(first) || (full && beginsWithXml(src, srcLen)))
+    return encodeEscaped(ctx, dst, dstLen, src, srcLen, full, 0);
+  dst[0] = static_cast<lxuCodeUnit>(first);
+  std::uint32_t n = 1;
+  for (; n < srcLen && src[n] != 0; ++n) {
+    if (n + 1 >= dstLen || (!tests.isKeptUnitAfterFirst(src[n]) && !isKeptPunctuation(src, srcLen, n, full)))
+      return encodeEscaped(ctx, dst, dstLen, src, srcLen, full, n);
+    dst[n] = src[n];
+  }
+  dst[n] = 0;
+  ctx->environment->consumedUnits = consumedAt(src, srcLen, n);
+  return n + 1;
+}
+
+// Most names hold no escape and fit: their units are copied as they are read, and
+// only a "_x" or a buffer that may be too small hands the source to the general
+// walk, which goes on after the units written.
+[[nodiscard]] inline std::uint32_t decode(lxuContext *ctx, lxuCodeUnit *dst, std::uint32_t dstLen,
+                                          const lxuCodeUnit *src, std::uint32_t srcLen) noexcept {
+  std::uint32_t n = 0;
+  for (; n < srcLen && src[n] != 0; ++n) {
+    if (src[n] == kLowLine && n + 1 < srcLen && src[n + 1] == kSmallX)
+      return decodeEscaped(ctx, dst, dstLen, src, srcLen, n);
+    // The walk goes on before a high surrogate, which may begin a pair.
+    if (n + 1 >= dstLen)
+      return decodeEscaped(ctx, dst, dstLen, src, srcLen, n != 0 && isHighSurrogate(src[n - 1]) ? n - 1 : n);
+    dst[n] = src[n];
+  }
+  dst[n] = 0;
+  ctx->environment->consumedUnits = consumedAt(src, srcLen, n);
+  return n + 1;
 }
 
 } // namespace
