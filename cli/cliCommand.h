@@ -81,6 +81,8 @@ extern const Command kNumberCommand;   // cliNumber.cpp
 extern const Command kIdentCommand;    // cliIdent.cpp
 extern const Command kXmlNameCommand;  // cliIdent.cpp
 extern const Command kLangCommand;     // cliLang.cpp
+extern const Command kConvertCommand;  // cliConvert.cpp
+extern const Command kCharsetsCommand; // cliConvert.cpp
 extern const Command kHelpCommand;     // cliHelp.cpp
 
 // The command list, in the order the help shows it (cliMain.cpp).

@@ -20,7 +20,7 @@ constexpr const char* kVersion = "lxu " LXU_VERSION_TEXT;
 constexpr const Command* kCommands[] = {
     &kCharCommand, &kValidateCommand, &kCompareCommand, &kFindCommand, &kSearchCommand, &kNormalizeCommand,
     &kCountCommand, &kPadCommand, &kTrimCommand, &kSegmentCommand, &kNumberCommand, &kIdentCommand,
-    &kXmlNameCommand, &kLangCommand, &kHelpCommand,
+    &kXmlNameCommand, &kLangCommand, &kConvertCommand, &kCharsetsCommand, &kHelpCommand,
 };
 
 [[nodiscard]] bool contains(std::span<const std::string_view> list, std::string_view s) {
