@@ -189,7 +189,7 @@ int runConvert(const Session&, const CommandLine& line) {
         printError("malformed " + fromSetName + " input (" +
                    hexBytes(converter->problemBytes(), converter->problemByteCount()) + ") at byte " + offset);
       } else {
-        printError(formatCodePoint(converter->problemCodePoint()) +  " cannot be written in " + toSetName + ", at byte " +
+        printError(formatCodePoint(converter->problemCodePoint()) + " cannot be written in " + toSetName + ", at byte " +
                    offset);
       }
       return kExitBadInput;

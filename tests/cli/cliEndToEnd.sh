@@ -1187,6 +1187,194 @@ rc=$?
 [ "$(cat "$work/stream")" = "1: valid (5 units)
 2: invalid at unit 0, character 0: the string is empty" ] || fail "output: $(cat "$work/stream")"
 
+# ---- convert, charsets -----------------------------------------------------
+# The listing: a header, then one line per set with its object index, id, name,
+# kind and widest character; the first three sets keep their indexes.
+name="charsets lists the sets"
+args="charsets"
+cases=$((cases + 1))
+run charsets
+[ "$rc" -eq 0 ] || fail "exit code $rc (stderr: $err)"
+[ -z "$err" ] || fail "unexpected error output: $err"
+charsets_out=$out
+printf '%s\n' "$out" | head -n 4 >"$work/got"
+cat >"$work/want" <<'EOF'
+index    id  name        kind             width
+    1     3  US7ASCII    single-byte      1
+    2     4  ISO-8859-1  single-byte      1
+    3  2000  UTF-16      Unicode          4
+EOF
+cmp -s "$work/want" "$work/got" || { fail "first lines"; diff -u "$work/want" "$work/got" >&2; }
+# Every set the tool is meant to convert is listed with its id and kind.
+for entry in 5:ISO-8859-2:single-byte 8:ISO-8859-5:single-byte 10:ISO-8859-7:single-byte \
+  111:ISO-8859-15:single-byte 2250:WINDOWS-1250:single-byte 2252:WINDOWS-1252:single-byte \
+  2028:IBM037:single-byte 2102:IBM1047:single-byte 2084:KOI8-R:single-byte 17:SHIFT_JIS:multi-byte \
+  18:EUC-JP:multi-byte 38:EUC-KR:multi-byte 2026:BIG5:multi-byte 113:GBK:multi-byte 854:GB18030:multi-byte \
+  873:UTF-8:Unicode 871:CESU-8:Unicode 872:UTF-EBCDIC:Unicode 2002:UTF-16LE:Unicode 1018:UTF-32BE:Unicode \
+  939:IBM939:shift-sensitive; do
+  id=${entry%%:*} rest=${entry#*:}
+  set_name=${rest%%:*} kind=${rest#*:}
+  printf '%s\n' "$charsets_out" | grep -Eq "^ +[0-9]+ +$id  $set_name +$kind +[0-9]+\$" ||
+    fail "no line for $set_name (id $id, $kind)"
+done
+
+# The sample each set is round-tripped with, beside a line of ASCII: text the
+# set can represent, in UTF-8.
+unicode_sample='Grüße, 日本語, 한국어, Ελληνικά, Кириллица, 😀 𐐨 U+10FFFF:􏿿 U+FFFD:�'
+sample_of() {
+  case $1 in
+  ISO-8859-1 | IBM037 | IBM1047) printf '%s' 'Grüße, café, naïve, ¿año? ½ © ÿ' ;;
+  WINDOWS-1252) printf '%s' 'Grüße, café, naïve, ¿año? € “quoted” – ÿ' ;;
+  ISO-8859-2 | WINDOWS-1250) printf '%s' 'Zażółć gęślą jaźń; Příliš žluťoučký kůň' ;;
+  ISO-8859-5 | KOI8-R) printf '%s' 'Съешь же ещё этих мягких булок' ;;
+  ISO-8859-7) printf '%s' 'Ξεσκεπάζω την ψυχοφθόρα βδελυγμία' ;;
+  ISO-8859-15) printf '%s' '€ Šš Žž Œœ Ÿ café' ;;
+  SHIFT_JIS | EUC-JP | IBM939) printf '%s' '日本語のテキスト、カタカナ。漢字' ;;
+  EUC-KR) printf '%s' '한국어 텍스트, 漢字' ;;
+  BIG5) printf '%s' '中文繁體字，測試。' ;;
+  GBK) printf '%s' '中文简体字，测试。' ;;
+  GB18030 | UTF-8 | CESU-8 | UTF-EBCDIC | UTF-16 | UTF-16LE | UTF-32BE) printf '%s' "$unicode_sample" ;;
+  esac
+}
+
+# Every listed set: UTF-8 -> set -> UTF-8 gives the text back, strictly.
+for set_name in $(printf '%s\n' "$charsets_out" | sed -n '2,$s/^ *[0-9]* *[0-9]*  \([^ ]*\) .*/\1/p'); do
+  name="round trip through $set_name"
+  args="convert --to $set_name --strict, then back"
+  cases=$((cases + 1))
+  { printf 'The quick brown fox, 0123456789 (#$%%&*+-/:;<=>?@[]^_{|}~).\n'; sample_of "$set_name"; printf '\n'; } \
+    >"$work/sample"
+  "$lxu" convert --to "$set_name" --strict "$work/sample" >"$work/mid" 2>"$work/err"
+  rc=$?
+  [ "$rc" -eq 0 ] || fail "to $set_name: exit code $rc ($(cat "$work/err"))"
+  "$lxu" convert --from "$set_name" --strict - <"$work/mid" >"$work/back" 2>"$work/err"
+  rc=$?
+  [ "$rc" -eq 0 ] || fail "from $set_name: exit code $rc ($(cat "$work/err"))"
+  cmp -s "$work/sample" "$work/back" || fail "the text did not come back: $(cat "$work/back")"
+done
+
+# check_bytes NAME EXIT HEX ARGS...: stdout, as hex bytes, must be HEX, stderr
+# empty; the input is $feed.
+check_bytes() {
+  name=$1 want_rc=$2 want_hex=$3
+  shift 3
+  args="$*"
+  cases=$((cases + 1))
+  run "$@"
+  got_hex=$(od -An -tx1 -v "$work/out" | tr -s ' \n' '  ' | sed 's/^ //; s/ $//')
+  [ "$rc" -eq "$want_rc" ] || fail "exit code $rc, expected $want_rc (stderr: $err)"
+  [ "$got_hex" = "$want_hex" ] || fail "output $got_hex, expected $want_hex"
+  [ -z "$err" ] || fail "unexpected error output: $err"
+}
+# Substitution, the default: undecodable bytes read as U+FFFD, unrepresentable
+# characters become the target's substitute; --substitute says the same.
+feed='a\377b'
+check_bytes "undecodable byte reads as U+FFFD" 0 "00 61 ff fd 00 62" convert --to utf-16
+feed='a\303\251\342\202\254'
+check_bytes "unrepresentable characters become the substitute" 0 "61 3f 3f" convert --to US7ASCII
+check_bytes "--substitute is the default" 0 "61 3f 3f" convert --substitute --to us7ascii -
+feed='\000a\330\000\000b'
+check_bytes "a lone surrogate passes between the UTF-16 sets" 0 "61 00 00 d8 62 00" \
+  convert --from UTF-16 --to UTF-16LE
+feed='\000a\330\000\000b'
+check_bytes "a lone surrogate has no UTF-8 form" 0 "61 ef bf bd 62" convert --from UTF-16
+# A U+FFFD of the text and a '?' of the text are no errors, even strictly.
+feed='a\357\277\275?'
+check_bytes "U+FFFD and '?' of the text pass --strict" 0 "00 61 ff fd 00 3f" convert --strict --to UTF-16
+feed='?\303\251'
+check_bytes "a '?' of the text is no unmappable character" 0 "3f e9" convert --strict --to ISO-8859-1
+
+# check_stops NAME ERROR HEX ARGS...: a strict conversion stops with exit code 3
+# and the error line, having written HEX (the text before the problem).
+check_stops() {
+  name=$1 want_err=$2 want_hex=$3
+  shift 3
+  args="$*"
+  cases=$((cases + 1))
+  run "$@"
+  got_hex=$(od -An -tx1 -v "$work/out" | tr -s ' \n' '  ' | sed 's/^ //; s/ $//')
+  [ "$rc" -eq 3 ] || fail "exit code $rc, expected 3 (stderr: $err)"
+  [ "$err" = "lxu: $want_err" ] || fail "stderr '$err', expected 'lxu: $want_err'"
+  [ "$got_hex" = "$want_hex" ] || fail "output '$got_hex', expected '$want_hex'"
+}
+feed='ab\377cd'
+check_stops "--strict at a malformed byte" "malformed UTF-8 input (0xFF) at byte 2" "61 62" convert --strict
+feed='a\343\201b'
+check_stops "--strict at a cut sequence" "malformed UTF-8 input (0xE3 0x81) at byte 1" "00 61" \
+  convert --strict --to UTF-16 -
+feed='a\343\201'
+check_stops "--strict at a sequence cut by the end" "malformed UTF-8 input (0xE3 0x81) at byte 1" "61" \
+  convert --strict --to ISO-8859-1
+feed='x\303\251y\342\202\254z'
+check_stops "--strict at an unmappable character" "U+20AC cannot be written in ISO-8859-1, at byte 4" \
+  "78 e9 79" convert --strict --to iso-8859-1
+feed='\000x\330\075\336\000'
+check_stops "--strict at a supplementary character" "U+1F600 cannot be written in ISO-8859-1, at byte 2" \
+  "78" convert --strict --from UTF-16 --to ISO-8859-1
+feed='\000x\334\000'
+check_stops "--strict at a lone surrogate" "U+DC00 cannot be written in UTF-8, at byte 2" "78" \
+  convert --strict --from UTF-16
+
+# Chunks of 64 KiB: characters cut by a chunk's end are carried whole to the
+# next, and offsets count from the start of the input.
+head -c 65535 /dev/zero | tr '\0' a >"$work/as"
+chunked() { # chunked NAME FROM TO BYTES-AFTER (printf format): a round trip
+  name=$1
+  args="convert --from $2 --to $3 (a character at byte 65535), and back"
+  cases=$((cases + 1))
+  { cat "$work/as"; printf "$4"; } >"$work/big"
+  if "$lxu" convert --strict --from "$2" --to "$3" "$work/big" >"$work/mid" 2>"$work/err" &&
+    "$lxu" convert --strict --from "$3" --to "$2" "$work/mid" >"$work/back" 2>>"$work/err"; then
+    cmp -s "$work/big" "$work/back" || fail "the text did not come back"
+  else
+    fail "failed: $(cat "$work/err")"
+  fi
+}
+chunked "UTF-8 character across the chunk end" UTF-8 UTF-16 '\342\202\254b\360\237\230\200'
+chunked "UTF-8 4-byte character across the chunk end" UTF-8 UTF-16LE 'aa\360\237\230\200b'
+chunked "CESU-8 pair across the chunk end" CESU-8 UTF-8 '\355\240\275\355\270\200b'
+chunked "UTF-16 pair across the chunk end" UTF-16 UTF-8 'a\330\075\336\000\000b'
+chunked "Shift_JIS character across the chunk end" SHIFT_JIS UTF-8 '\223\372\226\173b'
+chunked "GB18030 4-byte code across the chunk end" GB18030 UTF-8 '\201\060\201\060b\225\062\202\066'
+chunked "EUC-JP 3-byte code across the chunk end" EUC-JP UTF-16 '\217\260\241b'
+chunked "UTF-EBCDIC character across the chunk end" UTF-EBCDIC UTF-8 "$(printf 'a\342\202\254b' |
+  "$lxu" convert --to UTF-EBCDIC | od -An -to1 -v | tr -s ' \n' '  ' | sed 's/ \([0-7]\)/\\\1/g; s/ //g')"
+# A run of double-byte characters longer than a chunk: the shift state goes on
+# into the next chunk, and the output is one run, with one shift-out.
+name="IBM939 double-byte run across chunks"
+args="convert --to IBM939 (40000 double-byte characters), and back"
+cases=$((cases + 1))
+{ printf 'ab'; i=0; while [ $i -lt 400 ]; do printf '%s' '日本語のテキスト、カタカナ。漢字日本語のテキスト、カタカナ。漢字日本語のテキスト、カタカナ。漢字日本語のテキスト、カタカナ。漢字日本語のテキスト、カタカナ。漢字漢字漢字漢字漢字'; i=$((i + 1)); done; printf 'cd\n'; } >"$work/big"
+if "$lxu" convert --strict --to IBM939 "$work/big" >"$work/mid" 2>"$work/err" &&
+  "$lxu" convert --strict --from IBM939 "$work/mid" >"$work/back" 2>>"$work/err"; then
+  cmp -s "$work/big" "$work/back" || fail "the text did not come back"
+  [ "$(tr -dc '\016' <"$work/mid" | wc -c)" -eq 1 ] || fail "more than one shift-out"
+  [ "$(tr -dc '\017' <"$work/mid" | wc -c)" -eq 1 ] || fail "more than one shift-in"
+else
+  fail "failed: $(cat "$work/err")"
+fi
+name="--strict offset past the first chunk"
+args="convert --strict (a bad byte at 65537)"
+cases=$((cases + 1))
+{ cat "$work/as"; printf 'bc\377d'; } >"$work/big"
+"$lxu" convert --strict --to UTF-16 "$work/big" >"$work/out" 2>"$work/err"
+rc=$?
+[ "$rc" -eq 3 ] || fail "exit code $rc"
+[ "$(cat "$work/err")" = "lxu: malformed UTF-8 input (0xFF) at byte 65537" ] || fail "stderr: $(cat "$work/err")"
+[ "$(wc -c <"$work/out")" -eq 131074 ] || fail "$(wc -c <"$work/out") bytes written, expected 131074"
+
+# Input and set errors.
+feed=''
+check "empty input" 0 convert --to UTF-16 </dev/null
+check_error "missing file" 3 "cannot read '$work/none': No such file or directory" convert "$work/none"
+check_error "a directory" 3 "cannot read '$work': Is a directory" convert "$work"
+check_error "unknown --from" 2 "unknown character set 'LATIN-9' for --from; 'lxu charsets' lists them" \
+  convert --from LATIN-9
+check_error "unknown --to" 2 "unknown character set 'UTF8' for --to; 'lxu charsets' lists them" convert --to UTF8
+check_error "--strict with --substitute" 2 "--strict and --substitute exclude each other" \
+  convert --strict --substitute
+check_error "two files" 2 "too many arguments" convert a b
+
 # ---- usage -----------------------------------------------------------------
 name="no command"
 run
@@ -1197,7 +1385,7 @@ check_error "unknown option" 2 "unknown option '--bogus'; 'lxu help find' lists 
 check_error "missing option value" 2 "option --nth needs a value" find a b --nth
 check_error "too many arguments" 2 "too many arguments; usage: lxu char TEXT" char a b
 check_error "empty language" 2 "--lang needs a language" --lang= char a
-for command in char validate compare find search count pad trim segment number ident xmlname lang; do
+for command in char validate compare find search count pad trim segment number ident xmlname lang convert charsets; do
   name="help of $command"
   args="help $command"
   cases=$((cases + 1))
