@@ -88,7 +88,7 @@ private:
 int runCharsets(const Session&, const CommandLine&) {
   Environment env;
   if (!env.open()) return kExitNoLanguage;
-  std::string text = "index    id  name        kind             width\n";
+  std::string text = "index    id  name         kind             width\n";
   int code = kExitOk;
   char buf[256];
   for (std::uint32_t index = 1; index < env.objectCount(); ++index) {
@@ -98,14 +98,14 @@ int runCharsets(const Session&, const CommandLine&) {
     std::string reason;
     const unsigned char* set = env.load(index, reason);
     if (set == nullptr) {
-      std::snprintf(buf, sizeof buf, "%5u %5u  %-11s (cannot be loaded)\n", static_cast<unsigned>(index),
+      std::snprintf(buf, sizeof buf, "%5u %5u  %-12s (cannot be loaded)\n", static_cast<unsigned>(index),
                     static_cast<unsigned>(id), name);
       text += buf;
       printError("cannot load the character set " + std::string(name) + ": " + reason);
       code = kExitNoLanguage;
       continue;
     }
-    std::snprintf(buf, sizeof buf, "%5u %5u  %-11s %-16.*s %u\n", static_cast<unsigned>(index),
+    std::snprintf(buf, sizeof buf, "%5u %5u  %-12s %-16.*s %u\n", static_cast<unsigned>(index),
                   static_cast<unsigned>(id), name, static_cast<int>(familyName(cv::familyOf(set)).size()),
                   familyName(cv::familyOf(set)).data(),
                   static_cast<unsigned>(layout::chardata::load(set, layout::chardata::kMaxCharWidth)));

@@ -1199,10 +1199,10 @@ run charsets
 charsets_out=$out
 printf '%s\n' "$out" | head -n 4 >"$work/got"
 cat >"$work/want" <<'EOF'
-index    id  name        kind             width
-    1     3  US7ASCII    single-byte      1
-    2     4  ISO-8859-1  single-byte      1
-    3  2000  UTF-16      Unicode          4
+index    id  name         kind             width
+    1     3  US7ASCII     single-byte      1
+    2     4  ISO-8859-1   single-byte      1
+    3  2000  UTF-16       Unicode          4
 EOF
 cmp -s "$work/want" "$work/got" || { fail "first lines"; diff -u "$work/want" "$work/got" >&2; }
 # Every set the tool is meant to convert is listed with its id and kind.
