@@ -1,4 +1,135 @@
-#include <cstddef>
-#include <cstdint>
+// fuzz/fuzzAbstChar.cpp: the one-character bridge (lxu4GUb1AbstChar,
+// lxu4PUb1AbstChar) in every character set. Random bytes, ended by the set's
+// terminator at the very end of a heap block, are read one character at a time
+// from start to terminator: no read goes past the block (AddressSanitizer), each
+// character is a code point, and lastLength is at least 1 and at most what is
+// left (UTF-16 most significant byte first leaves lastLength alone and moves by
+// units). Random values are written into a block of exactly the size a
+// null-output call reports, which each write must fill and not pass; a scalar
+// value comes back from its bytes with lastLength their length, unless the set
+// wrote its substitute for it.
+// Input: a byte choosing the set, a byte choosing the mode, two bytes unused,
+// then the text (or, to write, little-endian 32-bit values).
+#include <cstring>
+#include <string>
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *, std::size_t) { return 0; }
+#include "fuzzSupport.h"
+
+namespace {
+
+constexpr const char *kSets[] = {"US7ASCII",  "ISO-8859-1", "ISO-8859-2", "ISO-8859-5", "ISO-8859-7",
+                                 "ISO-8859-15", "WINDOWS-1250", "WINDOWS-1252", "IBM037",   "IBM1047",
+                                 "KOI8-R",    "UTF-8",      "CESU-8",     "UTF-EBCDIC", "UTF-16",
+                                 "UTF-16LE",  "UTF-32BE",   "GB18030",    "SHIFT_JIS",  "EUC-JP",
+                                 "EUC-KR",    "BIG5",       "GBK",        "IBM939"};
+constexpr std::uint32_t kSetCount = sizeof kSets / sizeof kSets[0];
+constexpr std::uint32_t kUntouched = 0xA5A5A5A5;
+
+// The context of AMERICAN_AMERICA in each set, made on first use. A set that does
+// not build stops the run: every set must be there.
+lxuContext *contextFor(std::uint32_t set) {
+  static lxuContext *contexts[kSetCount] = {};
+  if (contexts[set] == nullptr) {
+    const std::string name = std::string("AMERICAN_AMERICA.") + kSets[set];
+    contexts[set] = lxuGetCtx(nullptr, nullptr, name.c_str());
+    if (contexts[set] == nullptr) {
+      std::fprintf(stderr, "fuzz: no context for %s: %s\n", name.c_str(), nlsLastError());
+      std::abort();
+    }
+  }
+  return contexts[set];
+}
+
+// The width of the set's terminator, and of its units where a zero byte is no
+// terminator: the UTF-16 and UTF-32 sets.
+std::size_t unitBytes(std::uint32_t set) {
+  if (std::strcmp(kSets[set], "UTF-32BE") == 0) return 4;
+  if (std::strncmp(kSets[set], "UTF-16", 6) == 0) return 2;
+  return 1;
+}
+
+void readText(std::uint32_t set, const std::uint8_t *data, std::size_t size) {
+  lxuContext *ctx = contextFor(set);
+  const std::size_t unit = unitBytes(set);
+  const bool bigEndian16 = std::strcmp(kSets[set], "UTF-16") == 0;
+  // Whole units of text, then a zero terminator that ends the block.
+  const std::size_t textBytes = size - size % unit;
+  const std::size_t blockBytes = textBytes + unit;
+  std::unique_ptr<unsigned char[]> block(new unsigned char[blockBytes]);
+  if (textBytes != 0) std::memcpy(block.get(), data, textBytes);
+  std::memset(block.get() + textBytes, 0, unit);
+  // A zero byte is a terminator in the byte-oriented sets: stop there.
+  std::size_t end = textBytes;
+  if (unit == 1) end = std::strlen(reinterpret_cast<char *>(block.get()));
+  std::size_t at = 0;
+  while (at < end) {
+    ctx->environment->lastLength = kUntouched;
+    const std::uint32_t cp = lxu4GUb1AbstChar(ctx, block.get() + at);
+    if (cp > 0x10FFFF) fuzz::fail("%s at byte %zu: 0x%X is no code point", kSets[set], at, cp);
+    std::size_t length = ctx->environment->lastLength;
+    if (bigEndian16) {
+      if (length != kUntouched) fuzz::fail("UTF-16 at byte %zu: lastLength changed to %zu", at, length);
+      length = cp > 0xFFFF ? 4 : 2;
+    }
+    if (length < 1 || length > blockBytes - at)
+      fuzz::fail("%s at byte %zu of %zu: lastLength %zu (U+%04X)", kSets[set], at, blockBytes, length, cp);
+    at += length;
+  }
+}
+
+void writeValues(std::uint32_t set, fuzz::Input &in) {
+  lxuContext *ctx = contextFor(set);
+  const std::size_t unit = unitBytes(set);
+  const std::uint32_t subCount = lxu4PUb1AbstChar(ctx, nullptr, 0x110000);
+  std::unique_ptr<unsigned char[]> substitute(new unsigned char[subCount]);
+  lxu4PUb1AbstChar(ctx, substitute.get(), 0x110000);
+  while (in.restBytes() >= 4) {
+    std::uint32_t value = in.word();
+    // Mostly values in Unicode's range, where the sets have their characters.
+    switch (value >> 30) {
+    case 0: value &= 0xFFFF; break;
+    case 1: value %= 0x110000; break;
+    case 2: value &= 0xFF; break;
+    default: break;
+    }
+    const std::uint32_t n = lxu4PUb1AbstChar(ctx, nullptr, value);
+    if (n < 1 || n > 21) fuzz::fail("%s: U+%04X counts %u bytes", kSets[set], value, n);
+    std::unique_ptr<unsigned char[]> out(new unsigned char[n]);
+    const std::uint32_t written = lxu4PUb1AbstChar(ctx, out.get(), value);
+    if (written != n) fuzz::fail("%s: U+%04X wrote %u bytes, counted %u", kSets[set], value, written, n);
+    if (value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
+      if (unit != 2 || value > 0x10FFFF) {
+        if (n != subCount || std::memcmp(out.get(), substitute.get(), n) != 0)
+          fuzz::fail("%s: 0x%X is not written as the substitute", kSets[set], value);
+      }
+      continue;
+    }
+    // Read it back from a block that ends with the terminator.
+    std::unique_ptr<unsigned char[]> text(new unsigned char[n + unit]);
+    std::memcpy(text.get(), out.get(), n);
+    std::memset(text.get() + n, 0, unit);
+    ctx->environment->lastLength = kUntouched;
+    const std::uint32_t cp = lxu4GUb1AbstChar(ctx, text.get());
+    const bool isSubstitute = n == subCount && std::memcmp(out.get(), substitute.get(), n) == 0;
+    if (cp != value && !isSubstitute)
+      fuzz::fail("%s: U+%04X wrote %u bytes that read as U+%04X", kSets[set], value, n, cp);
+    if (cp == value && std::strcmp(kSets[set], "UTF-16") != 0 && ctx->environment->lastLength != n)
+      fuzz::fail("%s: U+%04X took %u bytes, read back with lastLength %u", kSets[set], value, n,
+                 ctx->environment->lastLength);
+  }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+  fuzz::Input in(data, size);
+  const std::uint32_t set = in.byte() % kSetCount;
+  const std::uint32_t mode = in.byte();
+  (void)in.byte();
+  (void)in.byte();
+  if (mode % 2 == 0)
+    readText(set, in.rest(), in.restBytes());
+  else
+    writeValues(set, in);
+  return 0;
+}
