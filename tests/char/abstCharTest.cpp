@@ -164,7 +164,7 @@ TEST(AbstChar, UtfEbcdicCharactersOfEveryLength) {
   CONTEXT_OR_FAIL(ctx, "UTF-EBCDIC");
   const std::uint32_t samples[][2] = {{0x41, 1},     {0x9F, 1},    {0xA0, 2},    {0x3FF, 2},     {0x400, 3},
                                       {0x3FFF, 3},   {0x4000, 4},  {0x3FFFF, 4}, {0x40000, 5},   {0x10000, 4},
-                                      {0xFFFD, 3},   {0x10FFFF, 5}, {0x100000, 5}};
+                                      {0xFFFD, 4},   {0x10FFFF, 5}, {0x100000, 5}};
   for (const auto &s : samples) {
     const Bytes bytes = encode(ctx, s[0]);
     ASSERT_EQ(bytes.size(), s[1]) << std::hex << s[0] << ": " << hex(bytes);
