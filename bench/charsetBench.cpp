@@ -1,8 +1,275 @@
-// bench/charsetBench.cpp: character-set conversion beside ICU and iconv.
+// bench/charsetBench.cpp: character-set conversion beside ICU and the C library's
+// iconv, on the same long texts (about 64 KiB each, made here): UTF-8 English,
+// UTF-8 Japanese, Shift_JIS, GB18030 and ISO-8859-1. Each text is converted to
+// UTF-16 and back (nlsTextToUtf16 / nlsUtf16ToText against ucnv_toUChars /
+// ucnv_fromUChars and iconv), read one character at a time (lxu4GUb1AbstChar
+// against ucnv_getNextUChar), and streamed through the tool's conversion loop
+// (cli/cliConvert.h) from a 64 MiB buffer, whose rate is printed in MB/s with
+// the time 1 GB would take.
+#include <iconv.h>
+#include <unicode/ucnv.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "bench/benchRegistry.h"
+#include "cli/cliConvert.h"
+#include "nls.h"
 
 namespace lxubench {
 
-void registerCharsetBenchmarks(lxuContext *) {}
+namespace {
+
+// One text of the runs: its name, the set's names for lxu, ICU and iconv, the
+// language whose context reads it one character at a time, and a sentence of
+// UTF-8 repeated to the length.
+struct TextSpec {
+  const char *input;
+  const char *lxuSet;
+  const char *icuSet;
+  const char *iconvSet;
+  const char *sentence;
+};
+
+constexpr TextSpec kTexts[] = {
+    {"utf8-english", "UTF-8", "UTF-8", "UTF-8",
+     "The quick brown fox jumps over the lazy dog, and then it runs back home again. "},
+    {"utf8-japanese", "UTF-8", "UTF-8", "UTF-8",
+     "日本語の文章を変換します。カタカナとひらがな、漢字が混ざっています。"},
+    {"shift_jis", "SHIFT_JIS", "Shift_JIS", "SHIFT_JIS",
+     "日本語の文章を変換します。カタカナとひらがな、漢字が混ざっています。ABC 123 "},
+    {"gb18030", "GB18030", "GB18030", "GB18030", "中文文本的转换测试，包括标点符号。Ünïcödé 𠀀 ABC 123 "},
+    {"iso-8859-1", "ISO-8859-1", "ISO-8859-1", "ISO-8859-1", "Grüße aus Köln, café crème à la française. "},
+};
+
+constexpr std::size_t kTextBytes = 64 * 1024;
+constexpr std::size_t kStreamBytes = 64u * 1024u * 1024u;
+
+// Converts bytes with iconv from one set to another; empty on failure.
+std::string iconvAll(const char *to, const char *from, const std::string &bytes) {
+  iconv_t cd = iconv_open(to, from);
+  if (cd == reinterpret_cast<iconv_t>(-1)) return {};
+  std::string out(bytes.size() * 4 + 16, '\0');
+  char *in = const_cast<char *>(bytes.data());
+  std::size_t inLeft = bytes.size();
+  char *o = out.data();
+  std::size_t outLeft = out.size();
+  const std::size_t rc = iconv(cd, &in, &inLeft, &o, &outLeft);
+  iconv_close(cd);
+  if (rc == static_cast<std::size_t>(-1)) return {};
+  out.resize(out.size() - outLeft);
+  return out;
+}
+
+// The character-set object of the set named name, loaded into env; null if none.
+const unsigned char *charsetNamed(nlsEnv *env, const char *name) {
+  for (std::uint32_t index = 1; index < env->objectDirectory->objectCount; ++index) {
+    const char *setName = nlsCharsetName(index, nullptr);
+    if (setName == nullptr || std::strcmp(setName, name) != 0) continue;
+    if (nlsLoadObject(index, NLS_KIND_CHARSET, env) == 0) return nullptr;
+    return env->objectDirectory->objectTable[index];
+  }
+  return nullptr;
+}
+
+struct IconvPair {
+  iconv_t toUtf16;
+  iconv_t fromUtf16;
+};
+
+} // namespace
+
+void registerCharsetBenchmarks(lxuContext *ctx) {
+  nlsEnv *env = ctx->environment;
+  for (const TextSpec &spec : kTexts) {
+    const unsigned char *set = charsetNamed(env, spec.lxuSet);
+    if (set == nullptr) {
+      std::fprintf(stderr, "charsetBench: no character set %s; its runs are left out\n", spec.lxuSet);
+      continue;
+    }
+    std::string utf8;
+    while (utf8.size() < kTextBytes) utf8 += spec.sentence;
+    auto text = std::make_shared<std::string>(
+        std::strcmp(spec.iconvSet, "UTF-8") == 0 ? utf8 : iconvAll(spec.iconvSet, "UTF-8", utf8));
+    if (text->empty()) continue;
+    const std::string input = spec.input;
+    const auto bytes = static_cast<std::int64_t>(text->size());
+
+    // The UTF-16 of the text, which every side must give.
+    auto units = std::make_shared<std::vector<std::uint16_t>>(text->size() + 8);
+    units->resize(nlsTextToUtf16(units->data(), static_cast<std::uint32_t>(units->size()),
+                                 reinterpret_cast<const unsigned char *>(text->data()), set,
+                                 static_cast<std::uint32_t>(text->size()), 0, nullptr));
+    auto unitOut = std::make_shared<std::vector<std::uint16_t>>(text->size() + 8);
+    auto byteOut = std::make_shared<std::vector<unsigned char>>(units->size() * 4 + 16);
+
+    UErrorCode status = U_ZERO_ERROR;
+    UConverter *icu = ucnv_open(spec.icuSet, &status);
+    if (U_FAILURE(status)) continue;
+    auto *pair = new IconvPair{iconv_open("UTF-16LE", spec.iconvSet), iconv_open(spec.iconvSet, "UTF-16LE")};
+
+    const std::string work = std::to_string(text->size()) + " bytes, " + std::to_string(units->size()) + " units";
+    const std::string toKey = "toUtf16/" + input;
+    add(toKey, "lxu", bytes, [set, text, unitOut] {
+      benchmark::DoNotOptimize(nlsTextToUtf16(unitOut->data(), static_cast<std::uint32_t>(unitOut->size()),
+                                              reinterpret_cast<const unsigned char *>(text->data()), set,
+                                              static_cast<std::uint32_t>(text->size()), 0, nullptr));
+    });
+    add(toKey, "icu", bytes, [icu, text, unitOut] {
+      UErrorCode e = U_ZERO_ERROR;
+      benchmark::DoNotOptimize(ucnv_toUChars(icu, reinterpret_cast<UChar *>(unitOut->data()),
+                                             static_cast<int32_t>(unitOut->size()), text->data(),
+                                             static_cast<int32_t>(text->size()), &e));
+    });
+    add(toKey, "iconv", bytes, [pair, text, unitOut] {
+      char *in = text->data();
+      std::size_t inLeft = text->size();
+      char *out = reinterpret_cast<char *>(unitOut->data());
+      std::size_t outLeft = unitOut->size() * 2;
+      iconv(pair->toUtf16, nullptr, nullptr, nullptr, nullptr);
+      benchmark::DoNotOptimize(iconv(pair->toUtf16, &in, &inLeft, &out, &outLeft));
+    });
+    row(toKey, "icu", work + ", ucnv_toUChars");
+    row(toKey, "iconv", work + ", iconv to UTF-16LE");
+    goal(toKey, "icu", 1.0);
+    goal(toKey, "iconv", 1.0);
+
+    const std::string fromKey = "fromUtf16/" + input;
+    add(fromKey, "lxu", bytes, [set, units, byteOut] {
+      benchmark::DoNotOptimize(nlsUtf16ToText(byteOut->data(), set, static_cast<std::uint32_t>(byteOut->size()),
+                                              units->data(), static_cast<std::uint32_t>(units->size()), 0, nullptr));
+    });
+    add(fromKey, "icu", bytes, [icu, units, byteOut] {
+      UErrorCode e = U_ZERO_ERROR;
+      benchmark::DoNotOptimize(ucnv_fromUChars(icu, reinterpret_cast<char *>(byteOut->data()),
+                                               static_cast<int32_t>(byteOut->size()),
+                                               reinterpret_cast<const UChar *>(units->data()),
+                                               static_cast<int32_t>(units->size()), &e));
+    });
+    add(fromKey, "iconv", bytes, [pair, units, byteOut] {
+      char *in = reinterpret_cast<char *>(units->data());
+      std::size_t inLeft = units->size() * 2;
+      char *out = reinterpret_cast<char *>(byteOut->data());
+      std::size_t outLeft = byteOut->size();
+      iconv(pair->fromUtf16, nullptr, nullptr, nullptr, nullptr);
+      benchmark::DoNotOptimize(iconv(pair->fromUtf16, &in, &inLeft, &out, &outLeft));
+    });
+    row(fromKey, "icu", work + ", ucnv_fromUChars");
+    row(fromKey, "iconv", work + ", iconv from UTF-16LE");
+    goal(fromKey, "icu", 1.0);
+    goal(fromKey, "iconv", 1.0);
+
+    // One character at a time, in a context whose language has the set.
+    const std::string language = std::string("AMERICAN_AMERICA.") + spec.lxuSet;
+    lxuContext *setCtx = lxuGetCtx(nullptr, nullptr, language.c_str());
+    if (setCtx != nullptr) {
+      const std::string charKey = "getChar/" + input;
+      add(charKey, "lxu", bytes, [setCtx, text] {
+        const auto *p = reinterpret_cast<const unsigned char *>(text->data());
+        const unsigned char *end = p + text->size();
+        std::uint32_t sum = 0;
+        while (p < end) {
+          sum += lxu4GUb1AbstChar(setCtx, p);
+          const std::uint32_t n = setCtx->environment->lastLength;
+          p += n == 0 ? 1 : n;
+        }
+        benchmark::DoNotOptimize(sum);
+      });
+      add(charKey, "icu", bytes, [icu, text] {
+        const char *p = text->data();
+        const char *end = p + text->size();
+        UErrorCode e = U_ZERO_ERROR;
+        ucnv_resetToUnicode(icu);
+        std::uint32_t sum = 0;
+        while (p < end && U_SUCCESS(e)) sum += static_cast<std::uint32_t>(ucnv_getNextUChar(icu, &p, end, &e));
+        benchmark::DoNotOptimize(sum);
+      });
+      row(charKey, "icu", work + ", one character a call (ucnv_getNextUChar)");
+      goal(charKey, "icu", 1.0);
+    }
+  }
+
+  // The tool's stream loop: 64 MiB of UTF-8 Japanese to Shift_JIS in 64 KiB
+  // chunks, against iconv and ICU (ucnv_convertEx) on the same chunks.
+  const unsigned char *utf8 = charsetNamed(env, "UTF-8");
+  const unsigned char *sjis = charsetNamed(env, "SHIFT_JIS");
+  if (utf8 == nullptr || sjis == nullptr) return;
+  auto big = std::make_shared<std::string>();
+  big->reserve(kStreamBytes + 256);
+  while (big->size() < kStreamBytes) big->append(kTexts[1].sentence);
+  const auto streamBytes = static_cast<std::int64_t>(big->size());
+  const std::string key = "stream/utf8-to-shift_jis-64MiB";
+  auto outBuffer = std::make_shared<std::vector<char>>(4 * lxucli::convert::StreamConverter::kChunkBytes + 64);
+  add(key, "lxu", streamBytes, [utf8, sjis, big] {
+    const auto start = std::chrono::steady_clock::now();
+    lxucli::convert::StreamConverter converter(utf8, sjis, false);
+    std::size_t written = 0;
+    const auto sink = [&written](const unsigned char *, std::size_t n) { written += n; };
+    for (std::size_t at = 0;;) {
+      const std::size_t got = std::min<std::size_t>(lxucli::convert::StreamConverter::kChunkBytes, big->size() - at);
+      std::memcpy(converter.inputSpace(), big->data() + at, got);
+      at += got;
+      const bool end = at == big->size();
+      (void)converter.process(got, end, sink);
+      if (end) break;
+    }
+    benchmark::DoNotOptimize(written);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    static bool printed = false;
+    if (!printed) {
+      printed = true;
+      std::fprintf(stderr, "stream conversion (UTF-8 Japanese -> Shift_JIS): %.1f MB/s, 1 GB in %.2f s\n",
+                   static_cast<double>(big->size()) / seconds / 1e6, 1e9 / (static_cast<double>(big->size()) / seconds));
+    }
+  });
+  add(key, "iconv", streamBytes, [big, outBuffer] {
+    iconv_t cd = iconv_open("SHIFT_JIS", "UTF-8");
+    std::size_t written = 0;
+    char *in = big->data();
+    std::size_t left = big->size();
+    while (left > 0) {
+      std::size_t inLeft = std::min<std::size_t>(lxucli::convert::StreamConverter::kChunkBytes, left);
+      const std::size_t before = inLeft;
+      char *out = outBuffer->data();
+      std::size_t outLeft = outBuffer->size();
+      (void)iconv(cd, &in, &inLeft, &out, &outLeft);
+      left -= before - inLeft;
+      written += outBuffer->size() - outLeft;
+      if (before == inLeft) break; // no progress: a cut character at the very end
+    }
+    iconv_close(cd);
+    benchmark::DoNotOptimize(written);
+  });
+  add(key, "icu", streamBytes, [big, outBuffer] {
+    UErrorCode e = U_ZERO_ERROR;
+    UConverter *source = ucnv_open("UTF-8", &e);
+    UConverter *target = ucnv_open("Shift_JIS", &e);
+    UChar pivot[1024];
+    UChar *pivotSource = pivot;
+    UChar *pivotTarget = pivot;
+    const char *in = big->data();
+    const char *inEnd = big->data() + big->size();
+    std::size_t written = 0;
+    while (U_SUCCESS(e) && in < inEnd) {
+      const char *chunkEnd = in + std::min<std::size_t>(lxucli::convert::StreamConverter::kChunkBytes,
+                                                        static_cast<std::size_t>(inEnd - in));
+      char *out = outBuffer->data();
+      ucnv_convertEx(target, source, &out, out + outBuffer->size(), &in, chunkEnd, pivot, &pivotSource, &pivotTarget,
+                     pivot + 1024, false, chunkEnd == inEnd, &e);
+      written += static_cast<std::size_t>(out - outBuffer->data());
+    }
+    ucnv_close(source);
+    ucnv_close(target);
+    benchmark::DoNotOptimize(written);
+  });
+  row(key, "iconv", std::to_string(big->size()) + " bytes in 64 KiB chunks");
+  row(key, "icu", std::to_string(big->size()) + " bytes in 64 KiB chunks, ucnv_convertEx");
+  goal(key, "iconv", 1.0);
+  goal(key, "icu", 1.0);
+}
 
 } // namespace lxubench
