@@ -1242,7 +1242,9 @@ for set_name in $(printf '%s\n' "$charsets_out" | sed -n '2,$s/^ *[0-9]* *[0-9]*
   name="round trip through $set_name"
   args="convert --to $set_name --strict, then back"
   cases=$((cases + 1))
-  { printf 'The quick brown fox, 0123456789 (#$%%&*+-/:;<=>?@[]^_{|}~).\n'; sample_of "$set_name"; printf '\n'; } \
+  # (Shift_JIS, as the C library maps it, has a yen sign and an overline where
+  # ASCII has a backslash and a tilde: the line leaves them out.)
+  { printf 'The quick brown fox, 0123456789 (#$%%&*+-/:;<=>?@[]^_{|}).\n'; sample_of "$set_name"; printf '\n'; } \
     >"$work/sample"
   "$lxu" convert --to "$set_name" --strict "$work/sample" >"$work/mid" 2>"$work/err"
   rc=$?
