@@ -5,14 +5,16 @@
 //
 // Each call reads the set's header once (text::encodingOf, nlsText.h) and runs
 // the bulk loop of that encoding: the single-byte sets (toUnicodeTable and the
-// UTF-16 -> byte table of layout/charData.h) and the UTF-16 set (units most
-// significant byte first). Conversions between two sets that have no bulk loop
-// of their own go one character at a time through decodeOne and encodeOne, so a
-// multi-byte encoding needs those two cases to convert to and from every other
-// set, and a bulk loop only where speed asks for one.
+// UTF-16 -> byte table of layout/charData.h), the UTF-16 set (units most
+// significant byte first) and UTF-8 (873: ASCII runs eight bytes at a time, two-
+// and three-byte characters decoded in place). Every other set, and conversions
+// between two sets that are not both single-byte, go one character at a time
+// through text::Reader and text::Writer over the set's converter family, which
+// also keep the shift state of a shift-sensitive set within the one text.
 #include <cstring>
 
 #include "nlsInternal.h"
+#include "nlsCodec.h"
 #include "nlsText.h"
 
 namespace nls {
@@ -21,7 +23,7 @@ using layout::isHighSurrogate;
 using layout::isLowSurrogate;
 using text::ByteSet;
 using text::Encoding;
-using text::kMaxCharBytes;
+using text::Character;
 using text::kReplacement;
 using text::pairAt;
 using text::unitAt;
@@ -101,74 +103,154 @@ using text::unitAt;
   return written;
 }
 
-// ---- One character, for conversions between two sets ------------------------------
+// ---- UTF-8 (873) ----------------------------------------------------------------
 
-// A character as UTF-16: one unit, or a surrogate pair.
-struct Character {
-  std::uint32_t bytes = 0; // source bytes it took
-  std::uint32_t unitCount = 0;
-  std::uint16_t units[2] = {};
-};
-
-// Decodes the character at the start of text (available > 0 readable bytes).
-[[nodiscard]] Character decodeOne(Encoding encoding, const unsigned char *charset, const unsigned char *text,
-                                  std::uint32_t available) noexcept {
-  Character c;
-  switch (encoding) {
-  case Encoding::SingleByte:
-    c.bytes = 1;
-    c.unitCount = 1;
-    c.units[0] = ByteSet(charset).decodeByte(text[0]);
-    break;
-  case Encoding::Utf16Be:
-    if (available < 2) {
-      c = {1, 1, {kReplacement, 0}};
-    } else if (pairAt(text, available)) {
-      c = {4, 2, {static_cast<std::uint16_t>(unitAt(text)), static_cast<std::uint16_t>(unitAt(text + 2))}};
-    } else {
-      c = {2, 1, {static_cast<std::uint16_t>(unitAt(text)), 0}};
-    }
-    break;
-  case Encoding::None:
-    break;
-  }
-  return c;
+// Whether b (n readable bytes, n >= 3) begins with a three-byte character of
+// UTF-8 that is no surrogate: the bulk loop's test before it decodes in place.
+[[nodiscard]] inline bool threeByteAt(const unsigned char *b) noexcept {
+  const unsigned lead = b[0];
+  if ((lead & 0xF0) != 0xE0 || (b[1] & 0xC0) != 0x80 || (b[2] & 0xC0) != 0x80) return false;
+  const std::uint32_t v = (lead & 0x0F) << 12 | (b[1] & 0x3Fu) << 6 | (b[2] & 0x3Fu);
+  return v >= 0x800 && !layout::isSurrogate(v);
 }
 
-// Encodes c into out (kMaxCharBytes); returns the bytes it takes.
-[[nodiscard]] std::uint32_t encodeOne(Encoding encoding, const unsigned char *charset, const Character &c,
-                                      unsigned char *out) noexcept {
-  switch (encoding) {
-  case Encoding::SingleByte:
-    out[0] = ByteSet(charset).encodeUnit(c.units[0]);
-    return 1;
-  case Encoding::Utf16Be:
-    for (std::uint32_t k = 0; k < c.unitCount; ++k) {
-      out[2 * k] = static_cast<unsigned char>(c.units[k] >> 8);
-      out[2 * k + 1] = static_cast<unsigned char>(c.units[k]);
-    }
-    return 2 * c.unitCount;
-  case Encoding::None:
-    break;
-  }
-  return 0;
-}
-
-[[nodiscard]] std::uint32_t convertByCharacter(unsigned char *dst, Encoding to, const unsigned char *dstCharset,
-                                               std::uint32_t capacity, const unsigned char *src, Encoding from,
-                                               const unsigned char *srcCharset, std::uint32_t srcBytes) noexcept {
+[[nodiscard]] std::uint32_t utf8ToUtf16(const unsigned char *charset, std::uint16_t *dst, std::uint32_t capacity,
+                                        const unsigned char *src, std::uint32_t srcBytes) noexcept {
   std::uint32_t written = 0;
   std::uint32_t i = 0;
-  unsigned char out[kMaxCharBytes];
-  while (i < srcBytes) {
-    const Character c = decodeOne(from, srcCharset, src + i, srcBytes - i);
-    const std::uint32_t n = encodeOne(to, dstCharset, c, out);
-    if (c.bytes == 0 || n == 0 || capacity - written < n) break;
-    std::memcpy(dst + written, out, n);
+  while (i < srcBytes && written < capacity) {
+    // ASCII runs, eight bytes at a time where both sides have room.
+    while (srcBytes - i >= 8 && capacity - written >= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, src + i, 8);
+      if ((word & 0x8080808080808080ull) != 0) break;
+      for (std::uint32_t k = 0; k < 8; ++k) dst[written + k] = src[i + k];
+      i += 8;
+      written += 8;
+    }
+    if (i >= srcBytes || written >= capacity) break;
+    const unsigned char b = src[i];
+    if (b < 0x80) {
+      dst[written++] = b;
+      ++i;
+      continue;
+    }
+    if (b >= 0xC2 && b < 0xE0 && srcBytes - i >= 2 && (src[i + 1] & 0xC0) == 0x80) {
+      dst[written++] = static_cast<std::uint16_t>((b & 0x1F) << 6 | (src[i + 1] & 0x3F));
+      i += 2;
+      continue;
+    }
+    if (srcBytes - i >= 3 && threeByteAt(src + i)) {
+      dst[written++] = static_cast<std::uint16_t>((b & 0x0F) << 12 | (src[i + 1] & 0x3F) << 6 | (src[i + 2] & 0x3F));
+      i += 3;
+      continue;
+    }
+    // Four-byte characters and ill-formed bytes through the converter.
+    const std::uint32_t n = lengthUtf8Full(charset, src + i, srcBytes - i);
+    const Character c = text::characterOf(nlsDecodeUtf8Full(charset, src + i, n), n);
+    if (capacity - written < c.unitCount) break;
+    for (std::uint32_t k = 0; k < c.unitCount; ++k) dst[written++] = c.units[k];
+    i += n;
+  }
+  return written;
+}
+
+[[nodiscard]] std::uint32_t utf16ToUtf8(unsigned char *dst, std::uint32_t capacity, const std::uint16_t *src,
+                                        std::uint32_t srcUnits) noexcept {
+  std::uint32_t written = 0;
+  std::uint32_t i = 0;
+  while (i < srcUnits && written < capacity) {
+    std::uint32_t u = src[i];
+    if (u < 0x80) {
+      dst[written++] = static_cast<unsigned char>(u);
+      ++i;
+      continue;
+    }
+    std::uint32_t units = 1;
+    if (isHighSurrogate(u) && i + 1 < srcUnits && isLowSurrogate(src[i + 1])) {
+      u = 0x10000 + ((u - 0xD800) << 10) + (src[i + 1] - 0xDC00u);
+      units = 2;
+    } else if (layout::isSurrogate(u)) {
+      u = kReplacement; // a lone surrogate is no character of UTF-8: the substitute
+    }
+    const std::uint32_t n = u < 0x800 ? 2 : u < 0x10000 ? 3 : 4;
+    if (capacity - written < n) break;
+    unsigned char *out = dst + written;
+    if (n == 2) {
+      out[0] = static_cast<unsigned char>(0xC0 | u >> 6);
+      out[1] = static_cast<unsigned char>(0x80 | (u & 0x3F));
+    } else if (n == 3) {
+      out[0] = static_cast<unsigned char>(0xE0 | u >> 12);
+      out[1] = static_cast<unsigned char>(0x80 | (u >> 6 & 0x3F));
+      out[2] = static_cast<unsigned char>(0x80 | (u & 0x3F));
+    } else {
+      out[0] = static_cast<unsigned char>(0xF0 | u >> 18);
+      out[1] = static_cast<unsigned char>(0x80 | (u >> 12 & 0x3F));
+      out[2] = static_cast<unsigned char>(0x80 | (u >> 6 & 0x3F));
+      out[3] = static_cast<unsigned char>(0x80 | (u & 0x3F));
+    }
     written += n;
+    i += units;
+  }
+  return written;
+}
+
+// ---- Any set, one character at a time ----------------------------------------------
+
+[[nodiscard]] std::uint32_t textToUtf16(const unsigned char *charset, std::uint16_t *dst, std::uint32_t capacity,
+                                        const unsigned char *src, std::uint32_t srcBytes) noexcept {
+  text::Reader reader(charset);
+  std::uint32_t written = 0;
+  std::uint32_t i = 0;
+  while (i < srcBytes) {
+    const Character c = reader.next(src + i, srcBytes - i);
+    if (c.bytes == 0 || capacity - written < c.unitCount) break;
+    if (c.unitCount == 0 && written == capacity) break; // nothing more can be written
+    for (std::uint32_t k = 0; k < c.unitCount; ++k) dst[written++] = c.units[k];
     i += c.bytes;
   }
   return written;
+}
+
+// The character of UTF-16 at src[i] (i < srcUnits): a pair or one unit.
+[[nodiscard]] Character utf16Character(const std::uint16_t *src, std::uint32_t i, std::uint32_t srcUnits) noexcept {
+  if (isHighSurrogate(src[i]) && i + 1 < srcUnits && isLowSurrogate(src[i + 1])) return {2, 2, {src[i], src[i + 1]}};
+  return {1, 1, {src[i], 0}};
+}
+
+[[nodiscard]] std::uint32_t utf16ToText(const unsigned char *charset, unsigned char *dst, std::uint32_t capacity,
+                                        const std::uint16_t *src, std::uint32_t srcUnits) noexcept {
+  text::Writer writer(charset);
+  std::uint32_t written = 0;
+  std::uint32_t i = 0;
+  while (i < srcUnits) {
+    const Character c = utf16Character(src, i, srcUnits);
+    const std::uint32_t n = writer.put(c, dst + written, capacity - written);
+    if (n == 0) break;
+    written += n;
+    i += c.bytes;
+  }
+  return written + writer.finish(dst + written);
+}
+
+[[nodiscard]] std::uint32_t convertByCharacter(unsigned char *dst, const unsigned char *dstCharset,
+                                               std::uint32_t capacity, const unsigned char *src,
+                                               const unsigned char *srcCharset, std::uint32_t srcBytes) noexcept {
+  text::Reader reader(srcCharset);
+  text::Writer writer(dstCharset);
+  std::uint32_t written = 0;
+  std::uint32_t i = 0;
+  while (i < srcBytes) {
+    const Character c = reader.next(src + i, srcBytes - i);
+    if (c.bytes == 0) break;
+    if (c.unitCount != 0) {
+      const std::uint32_t n = writer.put(c, dst + written, capacity - written);
+      if (n == 0) break;
+      written += n;
+    }
+    i += c.bytes;
+  }
+  return written + writer.finish(dst + written);
 }
 
 } // namespace
@@ -185,10 +267,14 @@ NLS_API uint32_t nlsTextToUtf16(uint16_t *dst, uint32_t capacity, const unsigned
     return nls::bytesToUtf16(nls::text::ByteSet(charset), dst, capacity, src, srcBytes);
   case nls::text::Encoding::Utf16Be:
     return nls::utf16BeToUtf16(dst, capacity, src, srcBytes);
+  case nls::text::Encoding::Utf8:
+    return nls::utf8ToUtf16(charset, dst, capacity, src, srcBytes);
   case nls::text::Encoding::None:
+    return 0;
+  default:
     break;
   }
-  return 0;
+  return nls::textToUtf16(charset, dst, capacity, src, srcBytes);
 }
 
 NLS_API uint32_t nlsUtf16ToText(unsigned char *dst, const unsigned char *charset, uint32_t capacity,
@@ -199,10 +285,14 @@ NLS_API uint32_t nlsUtf16ToText(unsigned char *dst, const unsigned char *charset
     return nls::utf16ToBytes(nls::text::ByteSet(charset), dst, capacity, src, srcUnits);
   case nls::text::Encoding::Utf16Be:
     return nls::utf16ToUtf16Be(dst, capacity, src, srcUnits);
+  case nls::text::Encoding::Utf8:
+    return nls::utf16ToUtf8(dst, capacity, src, srcUnits);
   case nls::text::Encoding::None:
+    return 0;
+  default:
     break;
   }
-  return 0;
+  return nls::utf16ToText(charset, dst, capacity, src, srcUnits);
 }
 
 NLS_API uint32_t nlsConvertText(unsigned char *dst, const unsigned char *dstCharset, uint32_t capacity,
@@ -214,7 +304,7 @@ NLS_API uint32_t nlsConvertText(unsigned char *dst, const unsigned char *dstChar
   if (to == nls::text::Encoding::None || from == nls::text::Encoding::None) return 0;
   if (to == nls::text::Encoding::SingleByte && from == nls::text::Encoding::SingleByte)
     return nls::bytesToBytes(nls::text::ByteSet(dstCharset), dst, capacity, nls::text::ByteSet(srcCharset), src, srcBytes);
-  return nls::convertByCharacter(dst, to, dstCharset, capacity, src, from, srcCharset, srcBytes);
+  return nls::convertByCharacter(dst, dstCharset, capacity, src, srcCharset, srcBytes);
 }
 
 NLS_API uint32_t nlsTextLen(const void *text) {
