@@ -13,6 +13,7 @@
 
 #include "layout/breakDataReader.h"
 #include "layout/charDataReader.h"
+#include "layout/multiByteReader.h"
 #include "nlsInternal.h"
 
 namespace nls {
@@ -20,6 +21,7 @@ namespace {
 
 namespace cd = layout::chardata;
 namespace bd = layout::breakdata;
+namespace mb = layout::multibyte;
 
 class Checker {
 public:
@@ -61,6 +63,10 @@ private:
   [[nodiscard]] bool sequence(std::uint32_t poolIndex, std::uint32_t key) noexcept;
   [[nodiscard]] bool compositionTrie() noexcept;
   [[nodiscard]] bool combiningCategories() noexcept;
+  [[nodiscard]] bool multiByteTables(std::uint16_t id) noexcept;
+  [[nodiscard]] bool decodedValue(const char *table, std::uint32_t index, std::uint32_t value) noexcept;
+  [[nodiscard]] bool encodeEntry(const char *table, std::uint32_t index, std::uint32_t entry, std::uint32_t width,
+                                 bool gb18030) noexcept;
 
   // The index block at word offset block (from D[259]) lies among the index
   // blocks, before the pool (whose position is checked to lie inside the area).
@@ -442,13 +448,26 @@ bool Checker::combiningCategories() noexcept {
 
 // ---- Byte-oriented character set ------------------------------------------------
 
+// A single-byte set has its UTF-16 -> byte table; a UTF set (by id or the
+// four-byte Unicode flag) no tables, its converter being code; any other set the
+// tables of layout/multiByte.h.
 bool Checker::byteCharset() noexcept {
   const std::uint8_t width = field(cd::kMaxCharWidth);
-  if (width < 1 || width > 4) return fail("maximum character width %u, not 1 to 4", width);
+  if (width < 1 || width > 6) return fail("maximum character width %u, not 1 to 6", width);
   for (std::uint32_t b = 0; b < 256; ++b) {
     const auto lead = layout::load(image_, cd::kLeadByteTable, b);
     if ((lead & 3u) + 1 > width)
       return fail("lead byte 0x%02X: character of %u bytes, longer than the maximum %u", b, (lead & 3u) + 1, width);
+  }
+  const auto id = field(cd::kCharsetId);
+  const auto flags = field(cd::kCharsetFlags);
+  const bool shifted = (flags & cd::kFlagShiftSensitive) != 0;
+  if (shifted && (width != 2 || field(cd::kShiftInByte) == field(cd::kShiftOutByte)))
+    return fail("shift-sensitive set: width %u, not 2, or one byte for both shifts", width);
+  if (width > 1 || shifted) {
+    if (id == 871 || id == 872 || id == 873 || id == NLS_CHARSET_UTF16LE || (flags & cd::kFlagFourByteUnicode) != 0)
+      return true;
+    return multiByteTables(id);
   }
   const auto offset = field(cd::kFromUnicodeOffset);
   const auto tableBytes = field(cd::kFromUnicodeBytes);
@@ -463,6 +482,91 @@ bool Checker::byteCharset() noexcept {
     if (static_cast<std::uint64_t>(leaf) + cd::kFromUnicodeLeafBytes > tableBytes)
       return fail("UTF-16 -> byte table: node 0x%02X: leaf offset 0x%X out of range (table has %u bytes)", high, leaf,
                   tableBytes);
+  }
+  return true;
+}
+
+// A decoded value is a BMP unit that is not a surrogate, or a packed pair.
+bool Checker::decodedValue(const char *table, std::uint32_t index, std::uint32_t value) noexcept {
+  if (value <= 0xFFFF ? layout::isSurrogate(value) : !layout::isPacked(value))
+    return fail("%s %u: value 0x%X is no character", table, index, value);
+  return true;
+}
+
+// An encode entry writes 1 to width bytes; four only in GB18030, as a linear index.
+bool Checker::encodeEntry(const char *table, std::uint32_t index, std::uint32_t entry, std::uint32_t width,
+                          bool gb18030) noexcept {
+  const std::uint32_t n = mb::entryLength(entry);
+  if (entry == 0) return true;
+  if (n == 0 || n > width || (n == 4 && !gb18030) || (n < 3 && (mb::entryBytes(entry) >> (8 * n)) != 0) ||
+      (n == 4 && mb::entryBytes(entry) >= mb::kGb18030Codes))
+    return fail("%s 0x%X: entry 0x%08X writes no valid code", table, index, entry);
+  return true;
+}
+
+// Every row names values or rows inside their tables, every decoded value is a
+// character, every encode node a whole leaf, every entry a code of at most the
+// set's width; the pair and range tables lie inside the data area, in order.
+bool Checker::multiByteTables(std::uint16_t id) noexcept {
+  const bool gb18030 = id == 854;
+  const std::uint32_t width = field(cd::kMaxCharWidth);
+  const auto rowCount = field(mb::kRowCount), valueCount = field(mb::kValueCount);
+  if (rowCount < mb::kRootRows || !inData(field(mb::kRowsOffset), std::uint64_t{rowCount} * mb::kRowBytes))
+    return fail("multi-byte rows: %u rows at 0x%X out of range or fewer than %u", rowCount, field(mb::kRowsOffset),
+                mb::kRootRows);
+  if (!inData(field(mb::kValuesOffset), std::uint64_t{valueCount} * mb::kValueBytes))
+    return fail("multi-byte values: %u values at 0x%X out of range", valueCount, field(mb::kValuesOffset));
+  for (std::uint32_t i = 0; i < rowCount; ++i) {
+    const mb::Row r = mb::row(image_, i);
+    if (r.kind == mb::kRowNone) continue;
+    const std::uint64_t end = std::uint64_t{r.index} + (r.last - r.first) + 1;
+    if (r.kind > mb::kRowRows || r.first > r.last || end > (r.kind == mb::kRowValues ? valueCount : rowCount))
+      return fail("multi-byte row %u: kind %u, bytes 0x%02X..0x%02X, index %u out of range", i, r.kind, r.first,
+                  r.last, r.index);
+  }
+  for (std::uint32_t i = 0; i < valueCount; ++i)
+    if (!decodedValue("multi-byte value", i, mb::value(image_, i))) return false;
+  const auto encodeBytes = field(mb::kEncodeBytes);
+  if (!inData(field(mb::kEncodeOffset), encodeBytes) || encodeBytes < mb::kEncodeNodes * mb::kEncodeNodeBytes)
+    return fail("UTF-16 -> bytes table: offset 0x%X and size %u out of range", field(mb::kEncodeOffset), encodeBytes);
+  const unsigned char *encode = data(field(mb::kEncodeOffset));
+  for (std::uint32_t high = 0; high < mb::kEncodeNodes; ++high) {
+    const auto leaf = layout::load<std::uint32_t>(encode, high * mb::kEncodeNodeBytes);
+    if (std::uint64_t{leaf} + mb::kEncodeLeafBytes > encodeBytes)
+      return fail("UTF-16 -> bytes table: node 0x%02X: leaf 0x%X out of range (table has %u bytes)", high, leaf,
+                  encodeBytes);
+  }
+  for (std::uint32_t unit = 0; unit <= 0xFFFF; ++unit)
+    if (!encodeEntry("UTF-16 -> bytes unit", unit, mb::bmpEntry(image_, unit), width, gb18030)) return false;
+  const auto pairs = field(mb::kSupplementCount);
+  if (!inData(field(mb::kSupplementOffset), std::uint64_t{pairs} * mb::kPairBytes))
+    return fail("supplementary pairs: %u entries at 0x%X out of range", pairs, field(mb::kSupplementOffset));
+  const unsigned char *pair = data(field(mb::kSupplementOffset));
+  for (std::uint32_t i = 0; i < pairs; ++i) {
+    const auto key = layout::load<std::uint32_t>(pair, i * mb::kPairBytes);
+    if (!layout::isPacked(key) || (i > 0 && key <= layout::load<std::uint32_t>(pair, (i - 1) * mb::kPairBytes)))
+      return fail("supplementary pairs: entry %u: key 0x%08X not packed or out of order", i, key);
+    if (!encodeEntry("supplementary pair", i, layout::load<std::uint32_t>(pair, i * mb::kPairBytes + 4), width,
+                     gb18030))
+      return false;
+  }
+  const auto substitute = field(mb::kSubstitute);
+  if (substitute == 0 || !encodeEntry("substitute", 0, substitute, width, gb18030)) return fail("no substitute");
+  const auto ranges = field(mb::kRangeCount);
+  if (!inData(field(mb::kRangesOffset), std::uint64_t{ranges} * mb::kPairBytes))
+    return fail("four-byte runs: %u entries at 0x%X out of range", ranges, field(mb::kRangesOffset));
+  const unsigned char *run = data(field(mb::kRangesOffset));
+  for (std::uint32_t i = 0; i < ranges; ++i) {
+    const auto first = layout::load<std::uint32_t>(run, i * mb::kPairBytes);
+    const auto cp = layout::load<std::uint32_t>(run, i * mb::kPairBytes + 4);
+    const std::uint32_t end = i + 1 < ranges ? layout::load<std::uint32_t>(run, (i + 1) * mb::kPairBytes)
+                                             : mb::kGb18030BmpCodes;
+    if ((i == 0 && first != 0) || end <= first || end > mb::kGb18030BmpCodes)
+      return fail("four-byte runs: run %u from %u to %u out of order or range", i, first, end);
+    // A run of BMP characters that passes no surrogate.
+    if (cp != mb::kUnmappedRun &&
+        (std::uint64_t{cp} + (end - first) > 0x10000 || (cp < 0xE000 && cp + (end - first) > 0xD800)))
+      return fail("four-byte runs: run %u of U+%04X holds no BMP characters", i, cp);
   }
   return true;
 }

@@ -68,6 +68,12 @@ inline const std::vector<Charset> &charsets() {
   static const std::vector<Charset> sets = [] {
     std::vector<Charset> out;
     for (const auto &r : rows("charsets.txt")) {
+      // The model reads the sets whose bytes a plain map file lists, and UTF-16;
+      // the sets built from character maps are checked against those maps by the
+      // converter tests.
+      bool plainMap = r[2] == "unicode";
+      for (std::size_t i = 3; i < r.size(); ++i) plainMap = plainMap || r[i].rfind("map=", 0) == 0;
+      if (!plainMap) continue;
       Charset c;
       c.id = static_cast<std::uint16_t>(std::stoul(r[0]));
       c.name = r[1];

@@ -337,8 +337,12 @@ TEST(LangItems, FindEveryNameInBothCases) {
         if (lower != name) {
           EXPECT_EQ(b.find(folded, kind, NLS_FIND_EXACT_CASE), NLS_FIND_NOT_FOUND) << lower;
         }
-        // A prefix or a longer word is no name.
-        EXPECT_EQ(b.find(upper.substr(0, upper.size() - (set.utf16 ? 2 : 1)), kind), NLS_FIND_NOT_FOUND) << name;
+        // A prefix or a longer word is no name (unless it is another name: ISO-8859-1
+        // of ISO-8859-15).
+        const std::string prefix = name.substr(0, name.size() - 1);
+        if (std::none_of(names.begin(), names.end(), [&](const auto &n) { return n.first == prefix; })) {
+          EXPECT_EQ(b.find(upper.substr(0, upper.size() - (set.utf16 ? 2 : 1)), kind), NLS_FIND_NOT_FOUND) << name;
+        }
         EXPECT_EQ(b.find(upper + encode(u"S", set), kind), NLS_FIND_NOT_FOUND) << name;
       }
     }

@@ -74,7 +74,7 @@ TEST(ObjectIndex, KnownCharsetsHaveDistinctNonZeroIndices) {
   const std::uint32_t ascii = charsetIndex(kAsciiCharset);
   EXPECT_NE(ascii, 0u);
   EXPECT_NE(ascii, unicode);
-  for (const std::uint32_t id : {0u, 2u, 1999u, 2002u, 0x10000u + NLS_CHARSET_UTF16}) {
+  for (const std::uint32_t id : {0u, 2u, 1999u, 2001u, 0x10000u + NLS_CHARSET_UTF16}) {
     status = 0;
     EXPECT_EQ(nlsCharsetIdToIndex(id, nullptr, NLS_KIND_CHARSET, &status, 0), 0u) << id;
     EXPECT_EQ(status, 1u) << id;

@@ -13,8 +13,10 @@ BuildResult buildAll(const std::filesystem::path &dataDir) {
   for (const CharsetDefinition &c : result.definitions.charsets) {
     if (c.kind == "unicode")
       result.objects.push_back(buildCharacterDataObject(ucd, c));
-    else
+    else if (c.kind == "single-byte")
       result.objects.push_back(buildByteCharsetObject(c, ucd.version));
+    else
+      result.objects.push_back(buildMultiByteObject(c, ucd.version));
   }
   // Last, so that the object indexes of the character sets do not depend on it.
   result.objects.push_back(buildBreakObject(ucd));

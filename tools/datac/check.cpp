@@ -6,16 +6,20 @@
 // itself, as an oracle independent of the readers. The composition trie is
 // compared key by key with the composites derived from the Unicode files.
 #include <algorithm>
+#include <array>
 #include <cstdio>
+#include <map>
 #include <set>
 
 #include "datac.h"
 #include "layout/breakData.h"
 #include "layout/charData.h"
+#include "layout/multiByte.h"
 #include "nls.h"
 
 namespace datac {
 namespace cd = layout::chardata;
+namespace mb = layout::multibyte;
 
 namespace {
 
@@ -613,6 +617,138 @@ void checkByteCharset(Checker &c, const CharsetDefinition &charset) {
   }
 }
 
+// ---- UTF sets ----------------------------------------------------------------------------
+
+// The header of a UTF set: its flags, width and the single bytes that are ASCII
+// (UTF-8, CESU-8) or U+0000..U+009F where the EBCDIC map puts them (UTF-EBCDIC).
+void checkUtf(Checker &c, const CharsetDefinition &charset) {
+  const std::string &form = charset.form;
+  const std::uint32_t flags = form == "utf-32be" ? cd::kFlagFourByteUnicode : 0;
+  const std::uint32_t width = form == "cesu-8" ? 6 : form == "utf-ebcdic" ? 5 : 4;
+  if (c.at(cd::kCharsetFlags) != flags) c.fault("charsetFlags is not " + hex(flags));
+  if (c.at(cd::kMaxCharWidth) != width) c.fault("maxCharWidth is not " + std::to_string(width));
+  if (form == "utf-8" || form == "cesu-8") {
+    for (std::uint32_t b = 0; b < 256; ++b) {
+      const std::uint32_t n = b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3
+                              : b >= 0xF0 && b <= 0xF4 && form == "utf-8" ? 4 : 1;
+      if ((c.at(cd::kLeadByteTable, b) & 3) + 1u != n) c.fault("lead byte " + hex(b) + " is not " + std::to_string(n));
+      if (c.at(cd::kToUnicodeTable, b) != (b < 0x80 ? b : 0xFFFD)) c.fault("byte " + hex(b) + " decodes wrongly");
+    }
+  } else if (form == "utf-ebcdic") {
+    for (const CharmapCode &m : charset.codes)
+      if (m.length == 1 && m.cp < 0xA0 && (c.at(cd::kToUnicodeTable, m.bytes) != m.cp || c.at(cd::kLeadByteTable, m.bytes) != 0))
+        c.fault("byte " + hex(m.bytes) + " is not the single character " + codePointName(m.cp));
+  } else {
+    const std::uint32_t n = form == "utf-16le" ? 2 : 4;
+    for (std::uint32_t b = 0; b < 256; ++b)
+      if ((c.at(cd::kLeadByteTable, b) & 3) + 1u != n) c.fault("lead byte " + hex(b) + " is not " + std::to_string(n));
+  }
+}
+
+// ---- Table-driven sets -----------------------------------------------------------------
+
+// Decodes length bytes (first byte most significant in bytes) through the rows,
+// every read bounded by the image.
+std::uint32_t decodeRows(Checker &c, std::uint32_t bytes, std::uint32_t length) {
+  const std::uint64_t rows = std::uint64_t{cd::kDataArea} + c.at(mb::kRowsOffset);
+  const std::uint64_t values = std::uint64_t{cd::kDataArea} + c.at(mb::kValuesOffset);
+  std::uint64_t row = rows + (bytes >> (8 * (length - 1))) * mb::kRowBytes;
+  for (std::uint32_t i = length - 1; i-- > 0;) {
+    const std::uint32_t t = bytes >> (8 * i) & 0xFF;
+    const std::uint32_t first = c.at<std::uint8_t>(row + mb::kRowFirst), last = c.at<std::uint8_t>(row + mb::kRowLast);
+    const std::uint32_t kind = c.at<std::uint8_t>(row + mb::kRowKind), index = c.at<std::uint32_t>(row + mb::kRowIndex);
+    if (kind == mb::kRowNone || t < first || t > last) return mb::kUnmapped;
+    if ((c.at<std::uint8_t>(mb::kTrailBytes.at + (t >> 3)) >> (t & 7) & 1) == 0) return mb::kUnmapped;
+    if (kind == mb::kRowValues) return i == 0 ? c.at<std::uint32_t>(values + (index + t - first) * 4ull) : mb::kUnmapped;
+    row = rows + std::uint64_t{index + t - first} * mb::kRowBytes;
+  }
+  return mb::kUnmapped;
+}
+
+std::uint32_t encodeEntry(Checker &c, std::uint32_t unit) {
+  const std::uint64_t table = std::uint64_t{cd::kDataArea} + c.at(mb::kEncodeOffset);
+  const std::uint32_t leaf = c.at<std::uint32_t>(table + (unit >> 8) * 4);
+  return c.at<std::uint32_t>(table + leaf + (unit & 0xFF) * 4ull);
+}
+
+// Every code of the map decodes to its character and the first code of each
+// character encodes it (in GB18030 a two-byte code before a four-byte one); no
+// other BMP unit encodes, no other code of the rows decodes, no other four-byte
+// index maps.
+void checkTables(Checker &c, const CharsetDefinition &charset) {
+  const bool gb18030 = charset.kind == "gb18030", shifted = charset.kind == "shift-sensitive";
+  if (c.at(cd::kCharsetFlags) != (shifted ? cd::kFlagShiftSensitive : 0)) c.fault("wrong charsetFlags");
+  if (shifted && (c.at(cd::kShiftInByte) != charset.shiftIn || c.at(cd::kShiftOutByte) != charset.shiftOut))
+    c.fault("wrong shift bytes");
+  if (c.at(mb::kSubstitute) != mb::encodeEntry(1, charset.substitute)) c.fault("wrong substitute");
+  std::map<std::uint32_t, std::uint32_t> preferred; // key -> entry
+  std::set<std::pair<std::uint32_t, std::uint32_t>> seen;
+  std::map<std::uint32_t, std::uint32_t> fourByte;
+  std::size_t rowCodes = 0;
+  std::array<std::uint16_t, 256> toUnicode;
+  toUnicode.fill(0xFFFD);
+  for (const CharmapCode &m : charset.codes) {
+    if (!seen.insert({m.bytes, m.length}).second || c.full()) continue;
+    const std::string code = "code " + hex(m.bytes);
+    const std::uint32_t key = m.cp <= 0xFFFF ? m.cp : ((m.cp - 0x10000) >> 10 | 0xD800) << 16 | ((m.cp & 0x3FF) | 0xDC00);
+    std::uint32_t entry = m.length << 24 | m.bytes;
+    if (m.length == 1) {
+      toUnicode[m.bytes] = static_cast<std::uint16_t>(m.cp);
+    } else if (gb18030 && m.length == 4) {
+      const std::uint32_t b0 = m.bytes >> 24, b1 = m.bytes >> 16 & 0xFF, b2 = m.bytes >> 8 & 0xFF, b3 = m.bytes & 0xFF;
+      const std::uint32_t index = (((b0 - 0x81) * 10 + b1 - 0x30) * 126 + b2 - 0x81) * 10 + b3 - 0x30;
+      entry = 4u << 24 | index;
+      if (m.cp <= 0xFFFF) fourByte[index] = m.cp;
+      else if (index != 189000 + m.cp - 0x10000) c.fault(code + " is not at its supplementary place");
+    } else {
+      ++rowCodes;
+      if (decodeRows(c, m.bytes, m.length) != key) c.fault(code + " does not decode to " + codePointName(m.cp));
+      if (!shifted && (c.at(cd::kLeadByteTable, m.bytes >> (8 * (m.length - 1))) & 3) + 1u != m.length)
+        c.fault(code + ": its lead byte gives another length");
+    }
+    const auto known = preferred.find(key);
+    if (known == preferred.end() || (gb18030 && known->second >> 24 == 4 && m.length == 2)) preferred[key] = entry;
+  }
+  for (std::uint32_t b = 0; b < 256; ++b)
+    if (c.at(cd::kToUnicodeTable, b) != toUnicode[b]) c.fault("byte " + hex(b) + " decodes wrongly");
+  for (std::uint32_t unit = 0; unit <= 0xFFFF && !c.full(); ++unit) {
+    const auto found = preferred.find(unit);
+    if (encodeEntry(c, unit) != (found == preferred.end() ? 0 : found->second))
+      c.fault("unit " + hex(unit) + " encodes wrongly");
+  }
+  // Supplementary characters: the pair table holds exactly those a code other
+  // than their GB18030 four-byte place encodes.
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> pairs;
+  for (const auto &[key, entry] : preferred)
+    if (key > 0xFFFF && !(gb18030 && entry >> 24 == 4)) pairs.push_back({key, entry});
+  if (c.at(mb::kSupplementCount) != pairs.size()) c.fault("supplementary pair table has the wrong size");
+  const std::uint64_t pairTable = std::uint64_t{cd::kDataArea} + c.at(mb::kSupplementOffset);
+  for (std::size_t i = 0; i < pairs.size() && i < c.at(mb::kSupplementCount); ++i)
+    if (c.at<std::uint32_t>(pairTable + i * 8) != pairs[i].first || c.at<std::uint32_t>(pairTable + i * 8 + 4) != pairs[i].second)
+      c.fault("supplementary pair " + std::to_string(i) + " is wrong");
+  // Values that decode: as many as the codes of the rows.
+  std::size_t mapped = 0;
+  const std::uint64_t values = std::uint64_t{cd::kDataArea} + c.at(mb::kValuesOffset);
+  for (std::uint32_t i = 0; i < c.at(mb::kValueCount); ++i) mapped += c.at<std::uint32_t>(values + i * 4ull) != mb::kUnmapped;
+  if (mapped != rowCodes) c.fault("the rows decode " + std::to_string(mapped) + " codes, the map has " + std::to_string(rowCodes));
+  if (!gb18030) {
+    if (c.at(mb::kRangeCount) != 0) c.fault("four-byte runs outside GB18030");
+    return;
+  }
+  // Every BMP four-byte index against the map, through the runs read linearly.
+  const std::uint64_t runs = std::uint64_t{cd::kDataArea} + c.at(mb::kRangesOffset);
+  const std::uint32_t runCount = c.at(mb::kRangeCount);
+  std::uint32_t r = 0;
+  for (std::uint32_t index = 0; index < mb::kGb18030BmpCodes && !c.full() && runCount > 0; ++index) {
+    while (r + 1 < runCount && c.at<std::uint32_t>(runs + (r + 1) * 8ull) <= index) ++r;
+    const std::uint32_t first = c.at<std::uint32_t>(runs + r * 8ull), cp = c.at<std::uint32_t>(runs + r * 8ull + 4);
+    const std::uint32_t got = cp == mb::kUnmappedRun ? mb::kUnmapped : cp + (index - first);
+    const auto found = fourByte.find(index);
+    if (got != (found == fourByte.end() ? mb::kUnmapped : found->second))
+      c.fault("four-byte index " + std::to_string(index) + " decodes wrongly");
+  }
+}
+
 } // namespace
 
 std::vector<std::string> checkObject(const std::vector<unsigned char> &image, const UnicodeData &ucd,
@@ -644,8 +780,12 @@ std::vector<std::string> checkObject(const std::vector<unsigned char> &image, co
   if (c.text(layout::kObjectName) != charset->name) c.fault("name is not " + charset->name);
   if (charset->kind == "unicode")
     CharDataCheck(c, ucd).run();
-  else
+  else if (charset->kind == "single-byte")
     checkByteCharset(c, *charset);
+  else if (charset->kind == "utf")
+    checkUtf(c, *charset);
+  else
+    checkTables(c, *charset);
   return c.faults;
 }
 

@@ -125,13 +125,31 @@ struct ByteMapping {
   std::uint16_t unit;
 };
 
+// One code of a character map: its bytes (first byte most significant) and length.
+struct CharmapCode {
+  std::uint32_t bytes;
+  std::uint8_t length;
+  std::uint32_t cp;
+};
+
+// Reads a character map in the C library's charmap format (plain or gzip), file
+// relative to dataDir; fails on codes longer than four bytes or that read as more
+// than one code point.
+[[nodiscard]] std::vector<CharmapCode> readCharmap(const std::filesystem::path &dataDir, const std::string &file);
+
 struct CharsetDefinition {
   std::uint16_t id = 0;
   std::string name;
-  std::string kind;                  // "unicode" or "single-byte"
+  std::string kind;                  // "unicode", "single-byte", "utf", "multi-byte", "gb18030",
+                                     // "shift-sensitive"
   std::string mapFile;               // single-byte: mapping file, relative to data/
-  std::uint8_t substitute = 0x3F;    // single-byte: byte written for unmappable units
+  std::string charmapFile;           // a character map, relative to data/
+  std::string form;                  // utf: utf-8, cesu-8, utf-ebcdic, utf-16le, utf-32be
+  std::uint8_t substitute = 0x3F;    // byte written for unmappable units
+  std::uint8_t shiftIn = 0x0F;       // shift-sensitive: the byte back to single bytes
+  std::uint8_t shiftOut = 0x0E;      // shift-sensitive: the byte before double-byte codes
   std::vector<ByteMapping> mapping;  // single-byte: byte -> UTF-16 unit
+  std::vector<CharmapCode> codes;    // multi-byte, gb18030, shift-sensitive, utf-ebcdic: the charmap
 };
 
 struct LanguageDefinition {
@@ -192,6 +210,10 @@ struct BuiltObject {
 
 // The object of a single-byte character set.
 [[nodiscard]] BuiltObject buildByteCharsetObject(const CharsetDefinition &charset, const std::string &unicodeVersion);
+
+// The object of a UTF set (header fields only), a table-driven multi-byte set,
+// GB18030 or a shift-sensitive double-byte set (tools/datac/multiByte.cpp).
+[[nodiscard]] BuiltObject buildMultiByteObject(const CharsetDefinition &charset, const std::string &unicodeVersion);
 
 // The break data object: the line-break and segment class of every code point.
 [[nodiscard]] BuiltObject buildBreakObject(const UnicodeData &ucd);

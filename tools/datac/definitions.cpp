@@ -60,11 +60,12 @@ std::uint32_t number(const std::string &text, std::uint32_t limit, const std::st
 }
 
 // Names are upper case; '_' and '.' separate the parts of a language name, so
-// no name may contain them.
-std::string name(const std::string &text, const std::string &at) {
+// no language or territory name may contain them. A character-set name comes
+// last (everything after the '.'), so it may hold '_' (SHIFT_JIS).
+std::string name(const std::string &text, const std::string &at, bool charset = false) {
   for (char c : text)
-    if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-'))
-      fail(at + "name '" + text + "' must be upper-case letters, digits and '-'");
+    if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || (charset && c == '_')))
+      fail(at + "name '" + text + "' must be upper-case letters, digits and '-'" + (charset ? " or '_'" : ""));
   return text;
 }
 
@@ -89,9 +90,11 @@ std::uint32_t codePoint(const std::string &text, const std::string &what, const 
 
 // True when charset can write cp as itself (a single-byte set maps some byte to it).
 bool holds(const CharsetDefinition &charset, std::uint32_t cp) {
-  if (charset.kind == "unicode") return true;
+  if (charset.kind == "unicode" || charset.kind == "utf") return true;
   for (const ByteMapping &m : charset.mapping)
     if (m.unit == cp) return true;
+  for (const CharmapCode &m : charset.codes)
+    if (m.cp == cp) return true;
   return false;
 }
 
@@ -159,6 +162,20 @@ std::vector<ByteMapping> readMapping(const std::filesystem::path &dataDir, const
   return mapping;
 }
 
+// The single-byte codes of a character map as a byte mapping.
+std::vector<ByteMapping> singleByteCharmap(const std::filesystem::path &dataDir, const std::string &file,
+                                           const std::string &at) {
+  std::vector<ByteMapping> mapping;
+  std::set<std::uint32_t> seen;
+  for (const CharmapCode &code : readCharmap(dataDir, file)) {
+    if (code.length != 1) fail(at + file + ": a code of " + std::to_string(code.length) + " bytes in a single-byte set");
+    if (code.cp > 0xFFFF) fail(at + file + ": byte " + std::to_string(code.bytes) + " maps beyond the BMP");
+    if (!seen.insert(code.bytes).second) fail(at + file + ": byte " + std::to_string(code.bytes) + " mapped twice");
+    mapping.push_back({static_cast<std::uint8_t>(code.bytes), static_cast<std::uint16_t>(code.cp)});
+  }
+  return mapping;
+}
+
 } // namespace
 
 Definitions readDefinitions(const std::filesystem::path &dataDir) {
@@ -172,7 +189,7 @@ Definitions readDefinitions(const std::filesystem::path &dataDir) {
     if (line.words.size() < 3) fail(at + "expected 'id name kind [option=value ...]'");
     CharsetDefinition c;
     c.id = static_cast<std::uint16_t>(number(line.words[0], 0xFFFF, at));
-    c.name = name(line.words[1], at);
+    c.name = name(line.words[1], at, true);
     c.kind = line.words[2];
     for (std::size_t i = 3; i < line.words.size(); ++i) {
       const std::string &option = line.words[i];
@@ -181,6 +198,10 @@ Definitions readDefinitions(const std::filesystem::path &dataDir) {
       const std::string value = equals == std::string::npos ? std::string() : option.substr(equals + 1);
       if (key == "map" && !value.empty())
         c.mapFile = value;
+      else if (key == "charmap" && !value.empty())
+        c.charmapFile = value;
+      else if (key == "form" && !value.empty())
+        c.form = value;
       else if (key == "substitute")
         c.substitute = static_cast<std::uint8_t>(number(value, 0xFF, at));
       else
@@ -190,11 +211,30 @@ Definitions readDefinitions(const std::filesystem::path &dataDir) {
       if (c.id != NLS_CHARSET_UTF16) fail(at + "the Unicode character data object must have id 2000");
       if (!c.mapFile.empty()) fail(at + "a unicode set takes no mapping file");
     } else if (c.kind == "single-byte") {
-      if (c.mapFile.empty()) fail(at + "a single-byte set needs map=FILE");
-      c.mapping = readMapping(dataDir, c.mapFile);
-      defs.inputs.push_back(c.mapFile);
+      if (c.mapFile.empty() == c.charmapFile.empty()) fail(at + "a single-byte set needs map=FILE or charmap=FILE");
+      if (!c.mapFile.empty()) {
+        c.mapping = readMapping(dataDir, c.mapFile);
+        defs.inputs.push_back(c.mapFile);
+      } else {
+        c.mapping = singleByteCharmap(dataDir, c.charmapFile, at);
+        defs.inputs.push_back(c.charmapFile);
+      }
+    } else if (c.kind == "utf") {
+      static const std::set<std::string> forms{"utf-8", "cesu-8", "utf-ebcdic", "utf-16le", "utf-32be"};
+      if (forms.count(c.form) == 0) fail(at + "a utf set needs form=utf-8, cesu-8, utf-ebcdic, utf-16le or utf-32be");
+      if (c.form == "utf-ebcdic" && c.charmapFile.empty())
+        fail(at + "utf-ebcdic needs charmap=FILE, the EBCDIC set whose single bytes it shares");
+      if (!c.charmapFile.empty()) {
+        c.codes = readCharmap(dataDir, c.charmapFile);
+        defs.inputs.push_back(c.charmapFile);
+      }
+    } else if (c.kind == "multi-byte" || c.kind == "gb18030" || c.kind == "shift-sensitive") {
+      if (c.charmapFile.empty()) fail(at + "a " + c.kind + " set needs charmap=FILE");
+      c.codes = readCharmap(dataDir, c.charmapFile);
+      defs.inputs.push_back(c.charmapFile);
     } else {
-      fail(at + "unknown character-set kind '" + c.kind + "' (unicode or single-byte)");
+      fail(at + "unknown character-set kind '" + c.kind +
+           "' (unicode, single-byte, utf, multi-byte, gb18030 or shift-sensitive)");
     }
     if (c.id == 0) fail(at + "id 0 names no character set");
     if (!ids.insert(c.id).second) fail(at + "id " + std::to_string(c.id) + " defined twice");
