@@ -268,7 +268,7 @@ TEST(AbstChar, SingleByteSetsRoundTripEveryByte) {
 // represents it (a substitute reads as something else); the UTF sets and
 // GB18030 represent every one.
 TEST(AbstChar, MultiByteRoundTripsTakeTheBytesWritten) {
-  const std::uint32_t samples[] = {0x41, 0xE9, 0x3B1, 0x416, 0x3042, 0x4E00, 0x4EDD, 0xAC00, 0xFF71, 0x20AC,
+  const std::uint32_t samples[] = {0x0A, 0x41, 0x85, 0xE9, 0x3B1, 0x416, 0x3042, 0x4E00, 0x4EDD, 0xAC00, 0xFF71, 0x20AC,
                                    0xFFFD, 0x10000, 0x1F600, 0x20000, 0x10FFFF};
   for (const char *set : {"UTF-8", "CESU-8", "UTF-EBCDIC", "UTF-16LE", "UTF-32BE", "GB18030", "SHIFT_JIS",
                           "EUC-JP", "EUC-KR", "BIG5", "GBK", "IBM939"}) {

@@ -49,7 +49,8 @@ enum class Kind {
 struct SetSpec {
   const char *name;    // lxu's set name
   const char *iconv;   // the C library's name
-  const char *charmap; // its charmap under /usr/share/i18n/charmaps, or null
+  const char *charmap; // its charmap under /usr/share/i18n/charmaps (a .txt name: the
+                       // generated one under data/charmaps), or null
   Kind kind;
 };
 
@@ -71,7 +72,7 @@ const SetSpec kSets[] = {
     {"BIG5", "BIG5", "BIG5", Kind::DoubleByte},
     {"GBK", "GBK", "GBK", Kind::DoubleByte},
     {"GB18030", "GB18030", "GB18030", Kind::Gb18030},
-    {"IBM939", "IBM939", nullptr, Kind::Shifted},
+    {"IBM939", "IBM939", "IBM939.txt", Kind::Shifted}, // generated from iconv's decoding
     {"UTF-8", "UTF-8", nullptr, Kind::Utf},
     {"UTF-16", "UTF-16BE", nullptr, Kind::Utf},
     {"UTF-16LE", "UTF-16LE", nullptr, Kind::Utf},
@@ -179,7 +180,9 @@ const Charmap &charmapOf(const char *name) {
   auto found = loaded.find(name);
   if (found != loaded.end()) return found->second;
   Charmap &map = loaded[name];
-  const std::string command = std::string("zcat /usr/share/i18n/charmaps/") + name + ".gz";
+  const bool generated = std::strstr(name, ".txt") != nullptr;
+  const std::string command = generated ? std::string("cat " LXU_TEST_DATA_DIR "/charmaps/") + name
+                                        : std::string("zcat /usr/share/i18n/charmaps/") + name + ".gz";
   FILE *pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return map;
   char line[512];
@@ -206,10 +209,17 @@ const Charmap &charmapOf(const char *name) {
   return map;
 }
 
+// A double-byte code of a shift-sensitive set is in its charmap without the
+// shift-out byte before it.
+Bytes unframed(const SetSpec &set, const Bytes &bytes) {
+  if (set.kind == Kind::Shifted && bytes.size() > 1 && bytes[0] == 0x0E) return Bytes(bytes.begin() + 1, bytes.end());
+  return bytes;
+}
+
 bool charmapDecodes(const SetSpec &set, const Bytes &code, std::uint32_t cp) {
   if (set.charmap == nullptr) return false;
   const Charmap &map = charmapOf(set.charmap);
-  const auto found = map.toUnicode.find(code);
+  const auto found = map.toUnicode.find(unframed(set, code));
   return found == map.toUnicode.end() ? cp == kReplacement : found->second == cp;
 }
 
@@ -219,7 +229,7 @@ bool charmapEncodes(const SetSpec &set, std::uint32_t cp, const Bytes &bytes, co
   const auto range = map.fromUnicode.equal_range(cp);
   if (range.first == range.second) return bytes == substitute;
   for (auto it = range.first; it != range.second; ++it)
-    if (it->second == bytes) return true;
+    if (it->second == unframed(set, bytes)) return true;
   return false;
 }
 
@@ -311,9 +321,12 @@ TEST_P(CharsetReference, DecodesEveryCodeAsIconvDoes) {
     std::uint32_t want = 0;
     const bool maps = iconvDecode(toUtf32, code, want);
     if (!maps) {
-      // Not one character, or refused: only a refused code is checked.
+      // Not one character, or refused: only a refused code is checked, and a
+      // code of more than one byte only when its first byte is no character.
       Bytes out;
       if (toUtf32.convert(code.data(), code.size(), out)) return;
+      std::uint32_t first = 0;
+      if (read.size() > 1 && iconvDecode(toUtf32, Bytes{read[0]}, first)) return;
       want = kReplacement;
       ++refused;
     } else {
