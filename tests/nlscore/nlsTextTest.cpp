@@ -1,13 +1,19 @@
 // tests/nlscore/nlsTextTest.cpp: the NLS core's text conversions (nlsTextToUtf16,
 // nlsUtf16ToText, nlsConvertText), nlsTextLen and the character helpers of
-// nlsText.h, for US7ASCII, ISO-8859-1 and UTF-16. Every byte and every BMP unit
-// is checked against the sets' definitions; every capacity of mixed texts must cut
-// at a character boundary, return what it wrote and leave the guard after it alone.
+// nlsText.h. US7ASCII, ISO-8859-1 and UTF-16: every byte and every BMP unit is
+// checked against the sets' definitions. The other sets: the Unicode ones round
+// trip every scalar value and write what ICU 72 writes, the shift-sensitive one
+// writes what the C library's iconv writes, shift bytes included. In every set of
+// the catalogue every capacity of mixed texts must cut after the last whole
+// character that fits, return what it wrote and leave the guard after it alone.
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <iconv.h>
 #include <string>
 #include <vector>
+
+#include <unicode/ucnv.h>
 
 #include "nlsFixture.h"
 #include "nlscore/src/nlsText.h"
@@ -418,6 +424,215 @@ TEST_F(NlsText, WellFormedText) {
   EXPECT_TRUE(nls::wellFormedText(utf16_, nullptr, 0));
   EXPECT_FALSE(nls::wellFormedText(utf16_, nullptr, 2));
   EXPECT_FALSE(nls::wellFormedText(nullptr, units.data(), 2));
+}
+
+// ---- Every set of the catalogue ---------------------------------------------------------
+
+// Every scalar value once, as UTF-16 units.
+const Units &everyScalar() {
+  static const Units all = [] {
+    Units u;
+    for (std::uint32_t c = 0; c <= 0x10FFFF; ++c) {
+      if (c >= 0xD800 && c <= 0xDFFF) continue;
+      if (c <= 0xFFFF) {
+        u.push_back(static_cast<std::uint16_t>(c));
+      } else {
+        u.push_back(static_cast<std::uint16_t>(0xD800 | (c - 0x10000) >> 10));
+        u.push_back(static_cast<std::uint16_t>(0xDC00 | (c & 0x3FF)));
+      }
+    }
+    return u;
+  }();
+  return all;
+}
+
+// ICU's bytes for units, in the converter named.
+Bytes icuFromUnicode(const char *name, const Units &units) {
+  UErrorCode status = U_ZERO_ERROR;
+  UConverter *cnv = ucnv_open(name, &status);
+  EXPECT_TRUE(U_SUCCESS(status)) << name;
+  Bytes out(units.size() * 4 + 16);
+  const int32_t n = ucnv_fromUChars(cnv, reinterpret_cast<char *>(out.data()), static_cast<int32_t>(out.size()),
+                                    reinterpret_cast<const UChar *>(units.data()), static_cast<int32_t>(units.size()),
+                                    &status);
+  EXPECT_TRUE(U_SUCCESS(status)) << u_errorName(status);
+  ucnv_close(cnv);
+  out.resize(static_cast<std::size_t>(std::max(n, 0)));
+  return out;
+}
+
+class NlsTextEverySet : public NlsText {
+protected:
+  // Every set of the catalogue but the three of the fixture's own tests.
+  std::vector<std::pair<std::uint32_t, const unsigned char *>> sets() {
+    std::vector<std::pair<std::uint32_t, const unsigned char *>> out;
+    for (std::uint32_t id : {3u, 4u, 2000u, 5u, 8u, 10u, 111u, 2250u, 2252u, 2028u, 2102u, 2084u, 873u, 871u, 872u,
+                             2002u, 1018u, 17u, 18u, 38u, 2026u, 113u, 854u, 939u}) {
+      if (charsetIndex(id) == 0) continue; // a set not built in this tree yet
+      out.emplace_back(id, load(id));
+    }
+    return out;
+  }
+};
+
+// The Unicode sets hold every scalar value: UTF-16 -> set -> UTF-16 gives it back,
+// and the bytes are ICU's.
+TEST_F(NlsTextEverySet, UnicodeSetsRoundTripEveryScalarValue) {
+  const std::pair<std::uint32_t, const char *> unicodeSets[] = {
+      {873, "UTF-8"}, {871, "CESU-8"}, {872, nullptr}, {2002, "UTF-16LE"}, {1018, "UTF-32BE"}, {2000, "UTF-16BE"}};
+  const Units &all = everyScalar();
+  for (const auto &[id, icu] : unicodeSets) {
+    SCOPED_TRACE(id);
+    const unsigned char *set = load(id);
+    ASSERT_NE(set, nullptr);
+    Bytes text(all.size() * 4);
+    const std::uint32_t n = nlsUtf16ToText(text.data(), set, static_cast<std::uint32_t>(text.size()), all.data(),
+                                           static_cast<std::uint32_t>(all.size()), 0, nullptr);
+    text.resize(n);
+    if (icu != nullptr) {
+      ASSERT_TRUE(text == icuFromUnicode(icu, all));
+    }
+    Units back(all.size() + 1);
+    const std::uint32_t m = nlsTextToUtf16(back.data(), static_cast<std::uint32_t>(back.size()), text.data(), set, n,
+                                           0, nullptr);
+    back.resize(m);
+    ASSERT_TRUE(back == all);
+    EXPECT_TRUE(nls::wellFormedText(set, text.data(), n));
+  }
+}
+
+// Texts that reach every kind of character somewhere: ASCII, Latin, Greek and
+// Cyrillic, Japanese, Chinese and Korean, pairs, lone surrogates.
+const std::vector<Units> &worldTexts() {
+  static const std::vector<Units> texts = [] {
+    std::vector<Units> t = mixedTexts();
+    t.push_back({0x41, 0x3042, 0x3044, 0x42, 0x65E5, 0x672C});          // A, two kana, B, two kanji
+    t.push_back({0x3042, 0x20, 0x0416, 0x03A9, 0xAC00, 0x4E2D, 0x6587}); // kana, space, Zhe, Omega, Hangul, hanzi
+    t.push_back({0x65E5, 0x41, 0x65E5, 0xD840, 0xDC0B, 0x00E9, 0x20AC});
+    return t;
+  }();
+  return texts;
+}
+
+// In every set, at every capacity, nlsUtf16ToText writes what it writes for the
+// longest run of whole leading characters whose bytes fit (in a shift-sensitive
+// set, with the closing shift-in), and nlsTextToUtf16 of what it wrote never cuts a pair.
+TEST_F(NlsTextEverySet, EveryCapacityCutsAfterTheLastWholeCharacter) {
+  for (const auto &[id, set] : sets()) {
+    SCOPED_TRACE(id);
+    ASSERT_NE(set, nullptr);
+    for (const Units &text : worldTexts()) {
+      // The results for the first k characters, k = 0..all.
+      std::vector<Bytes> prefixes{{}};
+      for (std::size_t i = 0; i < text.size();) {
+        i += isHigh(text[i]) && i + 1 < text.size() && isLow(text[i + 1]) ? 2 : 1;
+        prefixes.push_back(toText(set, Units(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(i)), 4 * 32));
+      }
+      const Bytes &full = prefixes.back();
+      for (std::uint32_t capacity = 0; capacity <= full.size() + 2; ++capacity) {
+        const Bytes *want = &prefixes.front();
+        for (const Bytes &p : prefixes)
+          if (p.size() <= capacity) want = &p;
+        ASSERT_EQ(toText(set, text, capacity), *want) << "capacity " << capacity;
+      }
+      const Units units = toUtf16(set, full);
+      expectCutsAtBoundaries<Units>(units, unitBoundaries(units),
+                                    [&](std::uint32_t capacity) { return toUtf16(set, full, capacity); });
+      // Characters between two sets: through UTF-8 and back, as the two steps give it.
+      const unsigned char *utf8 = load(873);
+      ASSERT_EQ(convert(utf8, set, full, 4 * 64), toText(utf8, units, 4 * 64));
+      const Bytes asUtf8 = toText(utf8, text, 4 * 64);
+      ASSERT_EQ(convert(set, utf8, asUtf8, 4 * 64), toText(set, toUtf16(utf8, asUtf8), 4 * 64));
+    }
+  }
+}
+
+// A shift-sensitive set writes what the C library's iconv writes for the same
+// text: SO before each run of double-byte characters, SI after it and at the end;
+// and it reads those bytes back, shift bytes switching the mode as they say.
+TEST_F(NlsTextEverySet, ShiftSensitiveTextsKeepTheirShiftState) {
+  if (charsetIndex(939) == 0) GTEST_SKIP() << "no IBM939 in this tree";
+  const unsigned char *set = load(939);
+  ASSERT_NE(set, nullptr);
+  iconv_t cd = iconv_open("IBM939", "UTF-16LE");
+  ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1));
+  for (const Units &text : worldTexts()) {
+    // Only texts iconv maps whole: lone surrogates and unmapped characters aside.
+    Units in(text);
+    Bytes want(64);
+    char *inp = reinterpret_cast<char *>(in.data());
+    char *outp = reinterpret_cast<char *>(want.data());
+    std::size_t inLeft = 2 * in.size(), outLeft = want.size();
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    if (iconv(cd, &inp, &inLeft, &outp, &outLeft) == static_cast<std::size_t>(-1)) continue;
+    if (iconv(cd, nullptr, nullptr, &outp, &outLeft) == static_cast<std::size_t>(-1)) continue;
+    want.resize(want.size() - outLeft);
+    SCOPED_TRACE(testing::PrintToString(want));
+    EXPECT_EQ(toText(set, text, 64), want);
+    EXPECT_EQ(toUtf16(set, want), text);
+  }
+  iconv_close(cd);
+  // Decoding: shift bytes set the mode (a second SO keeps double-byte mode), and
+  // a double-byte character cut by a shift byte or the end is U+FFFD.
+  struct Case {
+    Bytes text;
+    Units expected;
+  };
+  for (const Case &c : {
+           Case{{0x0E, 0x0E, 0x44, 0x81, 0x0F, 0xC1}, {0x3042, 0x41}},
+           Case{{0x0F, 0xC1, 0x0E, 0x44, 0x81, 0x44, 0x82}, {0x41, 0x3042, 0x3044}},
+           Case{{0x0E, 0x44, 0x0F, 0xC1}, {kReplacement, 0x41}},
+           Case{{0x0E, 0x44, 0x81, 0x44}, {0x3042, kReplacement}},
+       }) {
+    EXPECT_EQ(toUtf16(set, c.text), c.expected) << testing::PrintToString(c.text);
+  }
+  // Encoding: a double-byte character is written only with room for its SO, its
+  // bytes and the closing SI.
+  const Units kana{0x41, 0x3042};
+  EXPECT_EQ(toText(set, kana, 5), (Bytes{0xC1, 0x0E, 0x44, 0x81, 0x0F}));
+  EXPECT_EQ(toText(set, kana, 4), (Bytes{0xC1}));
+  EXPECT_EQ(toText(set, Units{0x3042, 0x41}, 4), (Bytes{0x0E, 0x44, 0x81, 0x0F}));
+  EXPECT_EQ(toText(set, Units{0x3042, 0x41}, 5), (Bytes{0x0E, 0x44, 0x81, 0x0F, 0xC1}));
+}
+
+// The helpers of nlsText.h in the other sets: a character's bytes are what
+// nlsCharacterLength gives, a cut unit is no character, a terminator is one code
+// unit, and a text is well formed when every character decodes (U+FFFD only as
+// the set's own bytes for it).
+TEST_F(NlsTextEverySet, HelpersReadEverySet) {
+  struct Case {
+    std::uint32_t id;
+    Bytes text;
+    std::uint32_t characterBytes;
+    bool wellFormed;
+  };
+  const Case cases[] = {
+      {873, {0xE3, 0x81, 0x82, 0x41}, 3, true},
+      {873, {0xE3, 0x81, 0x00}, 2, false},
+      {873, {0xEF, 0xBF, 0xBD}, 3, true}, // U+FFFD itself
+      {873, {0xED, 0xA0, 0x80}, 1, false},
+      {871, {0xED, 0xA0, 0xBD, 0xED, 0xB8, 0x80}, 6, true},
+      {871, {0xF0, 0x9F, 0x98, 0x80}, 4, false},
+      {872, {0xDD, 0x73, 0x73, 0x71}, 4, true},
+      {872, {0xB8, 0x41}, 2, false},
+      {2002, {0x3D, 0xD8, 0x00, 0xDE}, 4, true},
+      {2002, {0x3D, 0xD8, 0x00}, 2, false}, // an odd last byte
+      {2002, {0x41}, 0, false},
+      {1018, {0x00, 0x11, 0x00, 0x41}, 4, false},
+      {1018, {0x00, 0x00, 0x00}, 0, false},
+      {1018, {0x00, 0x00, 0x30, 0x42}, 4, true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::to_string(c.id) + " " + testing::PrintToString(c.text));
+    const unsigned char *set = load(c.id);
+    ASSERT_NE(set, nullptr);
+    const auto n = static_cast<std::uint32_t>(c.text.size());
+    EXPECT_EQ(nls::characterBytes(set, c.text.data(), n), c.characterBytes);
+    EXPECT_EQ(nls::wellFormedText(set, c.text.data(), n), c.wellFormed);
+  }
+  EXPECT_EQ(nls::terminatorBytes(load(873)), 1u);
+  EXPECT_EQ(nls::terminatorBytes(load(2002)), 2u);
+  EXPECT_EQ(nls::terminatorBytes(load(1018)), 4u);
 }
 
 // ---- The Latin-1 set in a language name ------------------------------------------------------
