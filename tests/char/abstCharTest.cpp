@@ -28,12 +28,21 @@ constexpr std::uint32_t kUntouched = 0xA5A5A5A5;
 
 // The context of AMERICAN_AMERICA in set, made once per process. A set that does
 // not build fails the test that asked for it, naming the set.
+// The contexts made, released when the process ends.
+struct Contexts {
+  std::map<std::string, lxuContext *> made;
+  ~Contexts() {
+    for (auto &entry : made)
+      if (entry.second != nullptr) lxuFreCtx(nullptr, entry.second);
+  }
+};
+
 lxuContext *contextFor(const std::string &set) {
-  static std::map<std::string, lxuContext *> made;
-  auto found = made.find(set);
-  if (found != made.end()) return found->second;
+  static Contexts contexts;
+  auto found = contexts.made.find(set);
+  if (found != contexts.made.end()) return found->second;
   lxuContext *ctx = lxuGetCtx(nullptr, nullptr, ("AMERICAN_AMERICA." + set).c_str());
-  made[set] = ctx;
+  contexts.made[set] = ctx;
   return ctx;
 }
 

@@ -91,9 +91,21 @@ std::string hex(const Bytes &bytes) {
   return s;
 }
 
-lxuContext *contextFor(const char *set) {
-  return lxuGetCtx(nullptr, nullptr, (std::string("AMERICAN_AMERICA.") + set).c_str());
-}
+// The context of AMERICAN_AMERICA in a set, released with the test.
+class Context {
+public:
+  explicit Context(const char *set)
+      : ctx_(lxuGetCtx(nullptr, nullptr, (std::string("AMERICAN_AMERICA.") + set).c_str())) {}
+  ~Context() {
+    if (ctx_ != nullptr) lxuFreCtx(nullptr, ctx_);
+  }
+  Context(const Context &) = delete;
+  Context &operator=(const Context &) = delete;
+  operator lxuContext *() const { return ctx_; }
+
+private:
+  lxuContext *ctx_;
+};
 
 // ---- The C library's converter ----------------------------------------------------
 
@@ -311,8 +323,8 @@ std::string setName(const ::testing::TestParamInfo<SetSpec> &info) {
 
 TEST_P(CharsetReference, DecodesEveryCodeAsIconvDoes) {
   const SetSpec &set = GetParam();
-  lxuContext *ctx = contextFor(set.name);
-  ASSERT_NE(ctx, nullptr) << "no context for AMERICAN_AMERICA." << set.name << ": " << nlsLastError();
+  const Context ctx(set.name);
+  ASSERT_NE(static_cast<lxuContext *>(ctx), nullptr) << "no context for AMERICAN_AMERICA." << set.name << ": " << nlsLastError();
   Iconv toUtf32("UTF-32LE", set.iconv);
   ASSERT_TRUE(toUtf32.ok()) << set.iconv;
   std::uint32_t checked = 0, refused = 0, failures = 0;
@@ -372,8 +384,8 @@ TEST_P(CharsetReference, DecodesEveryCodeAsIconvDoes) {
 
 TEST_P(CharsetReference, EncodesEveryScalarValueAsIconvDoes) {
   const SetSpec &set = GetParam();
-  lxuContext *ctx = contextFor(set.name);
-  ASSERT_NE(ctx, nullptr) << "no context for AMERICAN_AMERICA." << set.name << ": " << nlsLastError();
+  const Context ctx(set.name);
+  ASSERT_NE(static_cast<lxuContext *>(ctx), nullptr) << "no context for AMERICAN_AMERICA." << set.name << ": " << nlsLastError();
   Iconv fromUtf32(set.iconv, "UTF-32LE");
   ASSERT_TRUE(fromUtf32.ok()) << set.iconv;
   const Bytes substitute = lxuEncode(ctx, 0x110000);
@@ -437,8 +449,8 @@ struct Icu {
 // surrogate sequences, on all 1,112,064 scalar values: lxu writes ICU's bytes
 // and reads them back with lastLength their length.
 TEST(CharsetReferenceIcu, Cesu8EveryScalarValue) {
-  lxuContext *ctx = contextFor("CESU-8");
-  ASSERT_NE(ctx, nullptr) << "no context for AMERICAN_AMERICA.CESU-8: " << nlsLastError();
+  const Context ctx("CESU-8");
+  ASSERT_NE(static_cast<lxuContext *>(ctx), nullptr) << "no context for AMERICAN_AMERICA.CESU-8: " << nlsLastError();
   Icu icu("CESU-8");
   ASSERT_NE(icu.cnv, nullptr);
   std::uint32_t failures = 0;
@@ -487,8 +499,8 @@ const char *const kGb18030IcuDifferences =
 // 72 maps otherwise (ICU keeps the older private-use assignments of the
 // standard's 2005 edition where the C library follows its 2022 edition).
 TEST(CharsetReferenceIcu, Gb18030DiffersFromIcuOnlyWhereKnown) {
-  lxuContext *ctx = contextFor("GB18030");
-  ASSERT_NE(ctx, nullptr) << "no context for AMERICAN_AMERICA.GB18030: " << nlsLastError();
+  const Context ctx("GB18030");
+  ASSERT_NE(static_cast<lxuContext *>(ctx), nullptr) << "no context for AMERICAN_AMERICA.GB18030: " << nlsLastError();
   Icu icu("gb18030");
   ASSERT_NE(icu.cnv, nullptr);
   const SetSpec &set = kSets[16];
