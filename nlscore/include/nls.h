@@ -295,7 +295,21 @@ NLS_API uint32_t nlsTextLen(const void *text);
 ** written in the low 16 bits of its result. A character the set cannot represent
 ** (in every set but the UTF-16 ones also a lone surrogate, and in every set a
 ** value above 0xFFFF that is not a packed pair) is written as the set's
-** substitute. */
+** substitute.
+**
+** The table-driven sets (layout/multiByte.h has the layout in full) keep their
+** tables in the object's data area, found through header fields at 0x94C..0x998:
+** decoding rows (row b for the byte after first byte b: a range of next bytes
+** mapped to values or to further rows, as EUC-JP's three-byte 0x8F codes need),
+** the decoded values (a unit, a packed pair, or U+FFFD for a code left out), a
+** 256-bit set of the bytes that can follow a first byte, a two-level UTF-16 ->
+** bytes table indexed by the high and low byte of a BMP unit (every index
+** inside it), a sorted pair table for supplementary characters, the substitute
+** (0x3F, '?' or EBCDIC SUB) and, for GB18030, runs of four-byte codes of BMP
+** characters; GB18030's supplementary planes are the four-byte codes from
+** 0x90308130 on, by arithmetic. A shift-sensitive set decodes its single bytes
+** through toUnicodeTable and a double-byte code with nlsDecodeMultiByte and
+** length 2; its encoder writes the two bytes without a shift byte. */
 NLS_API uint32_t nlsDecodeGb18030(const unsigned char *charset, const unsigned char *bytes, uint32_t length);
 NLS_API uint32_t nlsDecodeUtf8(const unsigned char *charset, const unsigned char *bytes, uint32_t length);
 NLS_API uint32_t nlsDecodeUtfEbcdic(const unsigned char *charset, const unsigned char *bytes, uint32_t length);
@@ -331,8 +345,12 @@ NLS_API uint32_t nlsEncodeMultiByte(const unsigned char *charset, unsigned char 
 ** first one that cannot continue the character is read. At most available bytes
 ** are read; available 0xFFFFFFFF reads as many as the character needs (a zero
 ** byte ends a character early in every byte-oriented multi-byte set, so a
-** zero-terminated text is never read past its terminator). Shift bytes are not
-** skipped. 0 for a null argument, available 0, or a single-byte set. */
+** zero-terminated text is never read past its terminator). In a table-driven set
+** the bytes that can continue a character are those that follow the first byte
+** in some code of the set; a complete code the set does not map keeps its length
+** (and decodes to U+FFFD). Shift bytes are not skipped: in a shift-sensitive set
+** the length is that of the single-byte mode, 1. 0 for a null argument,
+** available 0, or a single-byte set. */
 NLS_API uint32_t nlsCharacterLength(const unsigned char *charset, const unsigned char *bytes, uint32_t available);
 
 /* ---- Language items ------------------------------------------------------------
