@@ -266,7 +266,9 @@ LXU_API uint32_t lxu4GUb1AbstChar(lxuContext *ctx, const unsigned char *bytes) L
 ** the bytes written (a null out only counts them). A character the set cannot
 ** represent, a surrogate and a value above 0x10FFFF are written as the set's
 ** substitute. In a shift-sensitive set a double-byte character is preceded by
-** its shift-out byte, and no shift-in byte follows. */
+** its shift-out byte (counted in the result), and no shift-in byte follows: each
+** call stands alone, so a caller writing a text ends a run of double-byte
+** characters with the shift-in byte itself. */
 LXU_API uint32_t lxu4PUb1AbstChar(lxuContext *ctx, unsigned char *out, uint32_t cp) LXU_NOTHROW;
 
 /* ---- Length, copy and validation ------------------------------------------ */
