@@ -423,7 +423,7 @@ private:
       text::Writer fresh(charset);
       const std::uint32_t n = fresh.put(replacement, own, text::kMaxCharBytes);
       // Compare the character's own bytes, without a shift byte put before them.
-      const std::uint32_t skip = n > c.bytes ? n - c.bytes : 0;
+      const std::uint32_t skip = reader.encoding() == text::Encoding::Shifted && n > c.bytes ? n - c.bytes : 0;
       if (n - skip != c.bytes) return false;
       for (std::uint32_t k = 0; k < c.bytes; ++k)
         if (own[skip + k] != text[i + k]) return false;

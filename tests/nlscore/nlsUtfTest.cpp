@@ -189,8 +189,8 @@ TEST_F(NlsUtf, EveryScalarValueAgainstIcu) {
 // ---- Ill-formed UTF-8 and CESU-8 against ICU -----------------------------------------
 
 // Every sequence of one, two and three bytes (the three-byte ones with a first
-// byte C0..FF; below that the first byte is a character or a subpart of its own,
-// which the two-byte sequences already show), each followed by 'A', which no
+// byte E0..F4; any other first byte is a character or a subpart of at most two
+// bytes, which the two-byte sequences already show), each followed by 'A', which no
 // character continues with: ICU's one U+FFFD per maximal subpart and the core's
 // lengths must read them alike.
 TEST_F(NlsUtf, EveryShortSequenceReadsAsIcuReadsIt) {
@@ -209,7 +209,7 @@ TEST_F(NlsUtf, EveryShortSequenceReadsAsIcuReadsIt) {
       for (unsigned b = 0; b < 256; ++b)
         input.insert(input.end(), {static_cast<unsigned char>(a), static_cast<unsigned char>(b), 'A'});
     ASSERT_TRUE(decodeAll(set, s.decode, input) == icu.toUnicode(input));
-    for (unsigned a = 0xC0; a < 0x100; ++a) {
+    for (unsigned a = 0xE0; a <= 0xF4; ++a) {
       input.clear();
       for (unsigned b = 0; b < 256; ++b)
         for (unsigned c = 0; c < 256; ++c)
