@@ -31,6 +31,7 @@ namespace mb = layout::multibyte;
 struct Code {
   std::vector<unsigned char> bytes;
   std::uint32_t cp;
+  bool decodeOnly; // marked %IRREVERSIBLE%: another code encodes the character
 };
 
 // The codes of a character map between CHARMAP and END CHARMAP, ranges expanded
@@ -48,8 +49,10 @@ std::vector<Code> readCharmap(const std::string &file) {
   std::size_t at = 0;
   while (at < text.size()) {
     const std::size_t end = std::min(text.find('\n', at), text.size());
-    const std::string line = text.substr(at, end - at);
+    std::string line = text.substr(at, end - at);
     at = end + 1;
+    const bool decodeOnly = line.rfind("%IRREVERSIBLE%", 0) == 0;
+    if (decodeOnly) line.erase(0, 14);
     if (line == "CHARMAP") inMap = true;
     if (line.rfind("END CHARMAP", 0) == 0) break;
     if (!inMap || line.rfind("<U", 0) != 0) continue;
@@ -66,7 +69,7 @@ std::vector<Code> readCharmap(const std::string &file) {
       bytes.push_back(static_cast<unsigned char>(std::stoul(line.substr(pos + 2, 2), nullptr, 16)));
     }
     for (std::uint32_t cp = first; cp <= last; ++cp) {
-      codes.push_back({bytes, cp});
+      codes.push_back({bytes, cp, decodeOnly});
       ++bytes.back();
     }
   }
@@ -147,6 +150,7 @@ TEST_P(MultiByteSet, EveryCodeOfTheMapDecodesAndEncodes) {
       if (++decoded > 20) return;
     }
     auto known = preferred.find(c.cp);
+    if (c.decodeOnly) continue;
     if (known == preferred.end())
       preferred.emplace(c.cp, c.bytes);
     else if (gb() && known->second.size() == 4 && n == 2)
@@ -367,11 +371,15 @@ TEST(UtfSets, HeaderFields) {
     EXPECT_EQ(layout::load(set, cd::kMaxCharWidth), e.width);
     EXPECT_EQ((layout::load(set, cd::kLeadByteTable, e.lead) & 3) + 1, e.leadLength);
   }
-  // UTF-EBCDIC's single bytes are IBM1047's places of U+0000..U+009F.
+  // UTF-EBCDIC's single bytes are IBM1047's places of U+0000..U+009F, but LF is at
+  // 0x15 and NEL at 0x25, the other way round.
   const unsigned char *ebcdic = loaded(env, 872), *ibm1047 = loaded(env, 2102);
   ASSERT_NE(ebcdic, nullptr);
   ASSERT_NE(ibm1047, nullptr);
+  EXPECT_EQ(layout::load(ebcdic, cd::kToUnicodeTable, 0x15), 0x0A);
+  EXPECT_EQ(layout::load(ebcdic, cd::kToUnicodeTable, 0x25), 0x85);
   for (std::uint32_t b = 0; b < 256; ++b) {
+    if (b == 0x15 || b == 0x25) continue;
     const std::uint16_t u = layout::load(ibm1047, cd::kToUnicodeTable, b);
     if (u < 0xA0) {
       EXPECT_EQ(layout::load(ebcdic, cd::kToUnicodeTable, b), u) << b;

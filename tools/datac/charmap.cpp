@@ -2,7 +2,9 @@
 // library's locale sources (/usr/share/i18n/charmaps), plain or gzip-compressed:
 // the lines between CHARMAP and END CHARMAP, each "<UXXXX> /xHH... name" or a
 // range "<UXXXX>..<UYYYY> /xHH... name" whose codes count up in their last byte.
-// The header's <escape_char> and <comment_char> are honoured.
+// The header's <escape_char> and <comment_char> are honoured. A code line behind
+// "%IRREVERSIBLE%" (the comment character, as the C library's maps write it) is
+// a code that decodes to its character but does not encode it.
 #include <zlib.h>
 
 #include <sstream>
@@ -70,6 +72,12 @@ std::vector<CharmapCode> readCharmap(const std::filesystem::path &dataDir, const
       if (key == "CHARMAP") inMap = true;
       continue;
     }
+    bool decodeOnly = false;
+    const std::string irreversible = std::string(1, comment) + "IRREVERSIBLE" + comment;
+    if (line.rfind(irreversible + "<U", 0) == 0) {
+      line.erase(0, irreversible.size());
+      decodeOnly = true;
+    }
     if (line.empty() || line[0] == comment) continue;
     if (line.rfind("END CHARMAP", 0) == 0) return codes;
     std::size_t pos = 0;
@@ -94,7 +102,7 @@ std::vector<CharmapCode> readCharmap(const std::filesystem::path &dataDir, const
       const std::uint32_t step = cp - first;
       if ((bytes & 0xFF) + step > 0xFF) fail(at + "a range that carries out of its last byte");
       if (layout::isSurrogate(cp)) fail(at + "a range over the surrogates");
-      codes.push_back({bytes + step, static_cast<std::uint8_t>(length), cp});
+      codes.push_back({bytes + step, static_cast<std::uint8_t>(length), cp, decodeOnly});
     }
   }
   fail(file + ": no END CHARMAP");

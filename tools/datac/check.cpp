@@ -635,9 +635,12 @@ void checkUtf(Checker &c, const CharsetDefinition &charset) {
       if (c.at(cd::kToUnicodeTable, b) != (b < 0x80 ? b : 0xFFFD)) c.fault("byte " + hex(b) + " decodes wrongly");
     }
   } else if (form == "utf-ebcdic") {
-    for (const CharmapCode &m : charset.codes)
-      if (m.length == 1 && m.cp < 0xA0 && (c.at(cd::kToUnicodeTable, m.bytes) != m.cp || c.at(cd::kLeadByteTable, m.bytes) != 0))
-        c.fault("byte " + hex(m.bytes) + " is not the single character " + codePointName(m.cp));
+    // IBM1047's places of U+0000..U+009F, with LF (0x25 there) and NEL (0x15) exchanged.
+    for (const CharmapCode &m : charset.codes) {
+      const std::uint32_t cp = m.cp == 0x0A ? 0x85 : m.cp == 0x85 ? 0x0A : m.cp;
+      if (m.length == 1 && cp < 0xA0 && (c.at(cd::kToUnicodeTable, m.bytes) != cp || c.at(cd::kLeadByteTable, m.bytes) != 0))
+        c.fault("byte " + hex(m.bytes) + " is not the single character " + codePointName(cp));
+    }
   } else {
     const std::uint32_t n = form == "utf-16le" ? 2 : 4;
     for (std::uint32_t b = 0; b < 256; ++b)
@@ -707,6 +710,7 @@ void checkTables(Checker &c, const CharsetDefinition &charset) {
         c.fault(code + ": its lead byte gives another length");
     }
     const auto known = preferred.find(key);
+    if (m.decodeOnly) continue;
     if (known == preferred.end() || (gb18030 && known->second >> 24 == 4 && m.length == 2)) preferred[key] = entry;
   }
   for (std::uint32_t b = 0; b < 256; ++b)

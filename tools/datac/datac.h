@@ -130,6 +130,7 @@ struct CharmapCode {
   std::uint32_t bytes;
   std::uint8_t length;
   std::uint32_t cp;
+  bool decodeOnly = false; // the map marks it irreversible: it decodes, another code encodes
 };
 
 // Reads a character map in the C library's charmap format (plain or gzip), file

@@ -5,8 +5,10 @@
 // codes in rows, four-byte codes as runs of the range table) and the
 // shift-sensitive double-byte set (single bytes in toUnicodeTable, double-byte
 // codes in rows). Where a character has several codes, the first the map lists
-// encodes it; for GB18030 a two-byte code is preferred to a four-byte one.
+// encodes it; for GB18030 a two-byte code is preferred to a four-byte one; a code
+// the map marks irreversible only decodes.
 #include <algorithm>
+#include <utility>
 #include <array>
 #include <map>
 #include <memory>
@@ -59,8 +61,9 @@ BuiltObject newObject(const CharsetDefinition &charset) {
 // ---- UTF sets ------------------------------------------------------------------------
 
 // UTF-EBCDIC's single bytes: the 160 characters U+0000..U+009F where the EBCDIC set
-// of the map (IBM1047) puts them; the other 96 bytes carry the UTF-8-Mod bytes
-// 0xA0..0xFF in ascending order of the EBCDIC byte. Returns byte -> UTF-8-Mod byte.
+// of the map (IBM1047) puts them, but for LF and NEL; the other 96 bytes carry the
+// UTF-8-Mod bytes 0xA0..0xFF in ascending order of the EBCDIC byte. Returns byte
+// -> UTF-8-Mod byte.
 std::array<std::uint8_t, 256> utfEbcdicBytes(const CharsetDefinition &charset) {
   std::array<int, 256> latin{};
   latin.fill(-1);
@@ -77,6 +80,10 @@ std::array<std::uint8_t, 256> utfEbcdicBytes(const CharsetDefinition &charset) {
     }
   }
   if (count != 0xA0 || next != 0x100) fail(charset.charmapFile + ": does not place each of U+0000..U+009F on one byte");
+  // UTF-EBCDIC puts LF at 0x15 and NEL at 0x25, the other way round from the
+  // C library's IBM1047.
+  std::swap(i8[0x15], i8[0x25]);
+  if (i8[0x15] != 0x0A || i8[0x25] != 0x85) fail(charset.charmapFile + ": NEL and LF are not at 0x15 and 0x25");
   return i8;
 }
 
@@ -235,6 +242,7 @@ BuiltObject buildTables(const CharsetDefinition &charset, const std::string &uni
     }
     // The first code listed encodes its character; in GB18030 a shorter code wins.
     const auto known = encode.find(key);
+    if (c.decodeOnly) continue;
     if (known == encode.end() || (gb18030 && mb::entryLength(known->second) == 4 && c.length == 2))
       encode[key] = entry;
   }
