@@ -189,8 +189,24 @@ TEST_P(MultiByteSet, WhatTheSetCannotHoldIsTheSubstitute) {
 // three-byte codes and GB18030's four-byte codes are walked over all their second
 // and third bytes (for 0x8F and 0x81 0x30).
 TEST_P(MultiByteSet, IllFormedAndUnmappedInputsGiveMaximalSubparts) {
-  if (GetParam().kind == SetCase::Shifted) GTEST_SKIP() << "double-byte codes follow a shift byte";
   std::set<std::vector<unsigned char>> known;
+  if (GetParam().kind == SetCase::Shifted) {
+    // Double-byte codes follow a shift byte, so lengths are the caller's; every
+    // pair of bytes the map leaves out decodes to U+FFFD.
+    std::map<std::vector<unsigned char>, std::uint32_t> pairs;
+    for (const Code &c : codes_)
+      if (c.bytes.size() == 2) pairs[c.bytes] = c.cp;
+    std::size_t wrong = 0;
+    for (unsigned lead = 0; lead < 256; ++lead)
+      for (unsigned trail = 0; trail < 256; ++trail) {
+        const std::vector<unsigned char> in{static_cast<unsigned char>(lead), static_cast<unsigned char>(trail)};
+        const auto found = pairs.find(in);
+        if (decode(in.data(), 2) != (found == pairs.end() ? 0xFFFDu : found->second) && ++wrong <= 10)
+          ADD_FAILURE() << hexOf(in);
+      }
+    EXPECT_EQ(wrong, 0u);
+    return;
+  }
   std::array<std::uint32_t, 256> leadLength{};
   for (const Code &c : codes_) {
     known.insert(c.bytes);
