@@ -24,16 +24,58 @@ using layout::isLowSurrogate;
 using text::ByteSet;
 using text::Encoding;
 using text::Character;
+namespace cd = layout::chardata;
 using text::kReplacement;
 using text::pairAt;
 using text::unitAt;
 
 // ---- Single-byte sets --------------------------------------------------------
 
+// Long texts first look at how far the set maps bytes (and units) to
+// themselves: ISO-8859-1 everywhere, most sets over ASCII. Runs within that range
+// are copied eight at a time, which the compiler turns into vector moves.
+inline constexpr std::uint32_t kIdentityScanFrom = 64; // characters; shorter texts go byte by byte
+
+[[nodiscard]] std::uint32_t identityBytes(const ByteSet &set) noexcept {
+  std::uint32_t b = 0;
+  while (b < 0x100 && set.decodeByte(static_cast<unsigned char>(b)) == b) ++b;
+  return b;
+}
+
+[[nodiscard]] std::uint32_t identityUnits(const unsigned char *latin1) noexcept {
+  std::uint32_t u = 0;
+  while (u < 0x100 && latin1[u] == u) ++u;
+  return u;
+}
+
 [[nodiscard]] std::uint32_t bytesToUtf16(const ByteSet &set, std::uint16_t *dst, std::uint32_t capacity,
                                          const unsigned char *src, std::uint32_t srcBytes) noexcept {
   const std::uint32_t n = srcBytes < capacity ? srcBytes : capacity; // no byte decodes to a surrogate
-  for (std::uint32_t i = 0; i < n; ++i) dst[i] = set.decodeByte(src[i]);
+  std::uint32_t i = 0;
+  if (n >= kIdentityScanFrom) {
+    const std::uint32_t identity = identityBytes(set);
+    if (identity == 0x100) {
+      for (; i < n; ++i) dst[i] = src[i];
+      return n;
+    }
+    if (identity >= 0x80) {
+      while (i < n) {
+        if (n - i >= 8) {
+          std::uint64_t word;
+          std::memcpy(&word, src + i, 8);
+          if ((word & 0x8080808080808080ull) == 0) {
+            for (std::uint32_t k = 0; k < 8; ++k) dst[i + k] = src[i + k];
+            i += 8;
+            continue;
+          }
+        }
+        dst[i] = set.decodeByte(src[i]);
+        ++i;
+      }
+      return n;
+    }
+  }
+  for (; i < n; ++i) dst[i] = set.decodeByte(src[i]);
   return n;
 }
 
@@ -42,7 +84,25 @@ using text::unitAt;
   const unsigned char *latin1 = set.latin1Leaf();
   std::uint32_t written = 0;
   std::uint32_t i = 0;
+  // The units a run may hold: below 0x100 when the set maps all of them to
+  // themselves, below 0x80 when it does so for ASCII.
+  std::uint64_t runMask = 0;
+  if (srcUnits >= kIdentityScanFrom) {
+    const std::uint32_t identity = identityUnits(latin1);
+    runMask = identity == 0x100 ? 0xFF00FF00FF00FF00ull : identity >= 0x80 ? 0xFF80FF80FF80FF80ull : 0;
+  }
   while (i < srcUnits && written < capacity) {
+    if (runMask != 0 && srcUnits - i >= 8 && capacity - written >= 8) {
+      std::uint64_t a, b;
+      std::memcpy(&a, src + i, 8);
+      std::memcpy(&b, src + i + 4, 8);
+      if (((a | b) & runMask) == 0) {
+        for (std::uint32_t k = 0; k < 8; ++k) dst[written + k] = static_cast<unsigned char>(src[i + k]);
+        i += 8;
+        written += 8;
+        continue;
+      }
+    }
     const std::uint32_t unit = src[i++];
     if (unit < 0x100) {
       dst[written++] = latin1[unit];
@@ -160,6 +220,16 @@ using text::unitAt;
   std::uint32_t written = 0;
   std::uint32_t i = 0;
   while (i < srcUnits && written < capacity) {
+    // ASCII runs, four units at a time where both sides have room.
+    while (srcUnits - i >= 4 && capacity - written >= 4) {
+      std::uint64_t word;
+      std::memcpy(&word, src + i, 8);
+      if ((word & 0xFF80FF80FF80FF80ull) != 0) break;
+      for (std::uint32_t k = 0; k < 4; ++k) dst[written + k] = static_cast<unsigned char>(src[i + k]);
+      i += 4;
+      written += 4;
+    }
+    if (i >= srcUnits || written >= capacity) break;
     std::uint32_t u = src[i];
     if (u < 0x80) {
       dst[written++] = static_cast<unsigned char>(u);
@@ -195,11 +265,72 @@ using text::unitAt;
   return written;
 }
 
+// ---- Multi-byte sets and the other Unicode forms, without shift bytes ----------------
+
+// A text of a set with a converter family but no shift state, decoded in one loop
+// with the family's functions called directly: a byte the lead-byte table calls a
+// character of its own (multi-byte sets only) is read from toUnicodeTable.
+template <bool multiByte>
+[[nodiscard]] std::uint32_t familyToUtf16(const unsigned char *charset, std::uint16_t *dst, std::uint32_t capacity,
+                                          const unsigned char *src, std::uint32_t srcBytes) noexcept {
+  const Codec &codec = *codecFor(charset);
+  std::uint32_t written = 0;
+  std::uint32_t i = 0;
+  while (i < srcBytes && written < capacity) {
+    const unsigned char b = src[i];
+    if (multiByte && (layout::load(charset, cd::kLeadByteTable, b) & 3) == 0) {
+      dst[written++] = layout::load(charset, cd::kToUnicodeTable, b);
+      ++i;
+      continue;
+    }
+    const std::uint32_t n = codec.length(charset, src + i, srcBytes - i);
+    const std::uint32_t v = multiByte && n == 1 ? kReplacement : codec.decode(charset, src + i, n);
+    if (v > 0xFFFF && isHighSurrogate(v >> 16) && isLowSurrogate(v & 0xFFFF)) {
+      if (capacity - written < 2) break;
+      dst[written++] = static_cast<std::uint16_t>(v >> 16);
+    }
+    dst[written++] = static_cast<std::uint16_t>(v);
+    i += n;
+  }
+  return written;
+}
+
+// UTF-16 into such a set: each character encoded straight into the destination
+// while 20 bytes are left, else through a buffer so a character that does not fit
+// is never written.
+[[nodiscard]] std::uint32_t utf16ToFamily(const unsigned char *charset, unsigned char *dst, std::uint32_t capacity,
+                                          const std::uint16_t *src, std::uint32_t srcUnits) noexcept {
+  const Codec &codec = *codecFor(charset);
+  std::uint32_t written = 0;
+  std::uint32_t i = 0;
+  unsigned char buffer[text::kMaxCharBytes];
+  while (i < srcUnits) {
+    std::uint32_t value = src[i];
+    std::uint32_t units = 1;
+    if (isHighSurrogate(value) && i + 1 < srcUnits && isLowSurrogate(src[i + 1])) {
+      value = value << 16 | src[i + 1];
+      units = 2;
+    }
+    if (capacity - written >= text::kMaxCharBytes) {
+      const std::uint32_t n = codec.encode(charset, dst + written, value, 0, nullptr) & 0xFFFF;
+      if (n == 0 || n > text::kMaxCharBytes) break;
+      written += n;
+    } else {
+      const std::uint32_t n = codec.encode(charset, buffer, value, 0, nullptr) & 0xFFFF;
+      if (n == 0 || n > text::kMaxCharBytes || n > capacity - written) break;
+      std::memcpy(dst + written, buffer, n);
+      written += n;
+    }
+    i += units;
+  }
+  return written;
+}
+
 // ---- Any set, one character at a time ----------------------------------------------
 
 [[nodiscard]] std::uint32_t textToUtf16(const unsigned char *charset, std::uint16_t *dst, std::uint32_t capacity,
                                         const unsigned char *src, std::uint32_t srcBytes) noexcept {
-  text::Reader reader(charset);
+  text::Reader reader(charset, codecFor(charset)->length);
   std::uint32_t written = 0;
   std::uint32_t i = 0;
   while (i < srcBytes) {
@@ -236,7 +367,8 @@ using text::unitAt;
 [[nodiscard]] std::uint32_t convertByCharacter(unsigned char *dst, const unsigned char *dstCharset,
                                                std::uint32_t capacity, const unsigned char *src,
                                                const unsigned char *srcCharset, std::uint32_t srcBytes) noexcept {
-  text::Reader reader(srcCharset);
+  const Codec *codec = codecFor(srcCharset);
+  text::Reader reader(srcCharset, codec != nullptr ? codec->length : nlsCharacterLength);
   text::Writer writer(dstCharset);
   std::uint32_t written = 0;
   std::uint32_t i = 0;
@@ -269,6 +401,10 @@ NLS_API uint32_t nlsTextToUtf16(uint16_t *dst, uint32_t capacity, const unsigned
     return nls::utf16BeToUtf16(dst, capacity, src, srcBytes);
   case nls::text::Encoding::Utf8:
     return nls::utf8ToUtf16(charset, dst, capacity, src, srcBytes);
+  case nls::text::Encoding::MultiByte:
+    return nls::familyToUtf16<true>(charset, dst, capacity, src, srcBytes);
+  case nls::text::Encoding::Unicode:
+    return nls::familyToUtf16<false>(charset, dst, capacity, src, srcBytes);
   case nls::text::Encoding::None:
     return 0;
   default:
@@ -287,6 +423,9 @@ NLS_API uint32_t nlsUtf16ToText(unsigned char *dst, const unsigned char *charset
     return nls::utf16ToUtf16Be(dst, capacity, src, srcUnits);
   case nls::text::Encoding::Utf8:
     return nls::utf16ToUtf8(dst, capacity, src, srcUnits);
+  case nls::text::Encoding::MultiByte:
+  case nls::text::Encoding::Unicode:
+    return nls::utf16ToFamily(charset, dst, capacity, src, srcUnits);
   case nls::text::Encoding::None:
     return 0;
   default:

@@ -158,8 +158,12 @@ struct Character {
 // a shift-sensitive set from one character to the next (it starts single-byte).
 class Reader {
 public:
-  explicit Reader(const unsigned char *charset) noexcept
-      : charset_(charset), encoding_(encodingOf(charset)), codec_(converterOf(charset)) {
+  // The length of a character: nlsCharacterLength's, or the same answer taken
+  // straight from the family's length function (the core's own conversions).
+  using Length = std::uint32_t (*)(const unsigned char *, const unsigned char *, std::uint32_t);
+
+  explicit Reader(const unsigned char *charset, Length length = nlsCharacterLength) noexcept
+      : charset_(charset), encoding_(encodingOf(charset)), codec_(converterOf(charset)), length_(length) {
     if (encoding_ == Encoding::Shifted) {
       shiftIn_ = layout::load(charset, cd::kShiftInByte);
       shiftOut_ = layout::load(charset, cd::kShiftOutByte);
@@ -182,12 +186,16 @@ public:
       return {2, 1, {static_cast<std::uint16_t>(unitAt(text)), 0}};
     case Encoding::Utf8:
     case Encoding::Unicode: {
-      const std::uint32_t n = nlsCharacterLength(charset_, text, available);
+      const std::uint32_t n = length_(charset_, text, available);
       return characterOf(codec_.decode(charset_, text, n), n);
     }
     case Encoding::MultiByte: {
-      const std::uint32_t n = nlsCharacterLength(charset_, text, available);
-      if (n == 1) return {1, 1, {singleByte(text[0]), 0}};
+      // A byte the lead-byte table calls a character of its own is one whatever
+      // follows, so it needs no length function.
+      if ((layout::load(charset_, cd::kLeadByteTable, text[0]) & 3) == 0)
+        return {1, 1, {layout::load(charset_, cd::kToUnicodeTable, text[0]), 0}};
+      const std::uint32_t n = length_(charset_, text, available);
+      if (n == 1) return {1, 1, {kReplacement, 0}}; // a lead byte nothing continues
       return characterOf(codec_.decode(charset_, text, n), n);
     }
     case Encoding::Shifted:
@@ -199,13 +207,6 @@ public:
   }
 
 private:
-  // A byte on its own in a multi-byte set: the lead-byte table says whether it
-  // begins a longer character, which then stands cut short (U+FFFD).
-  [[nodiscard]] std::uint16_t singleByte(unsigned char byte) const noexcept {
-    if ((layout::load(charset_, cd::kLeadByteTable, byte) & 3) != 0) return kReplacement;
-    return layout::load(charset_, cd::kToUnicodeTable, byte);
-  }
-
   [[nodiscard]] bool isShift(unsigned char byte) const noexcept {
     return byte != 0 && (byte == shiftIn_ || byte == shiftOut_);
   }
@@ -229,6 +230,7 @@ private:
   const unsigned char *charset_;
   Encoding encoding_;
   Converter codec_;
+  Length length_;
   unsigned char shiftIn_ = 0;
   unsigned char shiftOut_ = 0;
   std::uint32_t width_ = 2;
