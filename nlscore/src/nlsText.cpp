@@ -12,6 +12,9 @@
 // through text::Reader and text::Writer over the set's converter family, which
 // also keep the shift state of a shift-sensitive set within the one text.
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "nlsInternal.h"
 #include "nlsCodec.h"
@@ -92,6 +95,21 @@ inline constexpr std::uint32_t kIdentityScanFrom = 64; // characters; shorter te
     runMask = identity == 0x100 ? 0xFF00FF00FF00FF00ull : identity >= 0x80 ? 0xFF80FF80FF80FF80ull : 0;
   }
   while (i < srcUnits && written < capacity) {
+#if defined(__SSE2__)
+    // Sixteen units at a time: packed to bytes when none leaves the run.
+    if (runMask != 0 && srcUnits - i >= 16 && capacity - written >= 16) {
+      const __m128i mask = _mm_set1_epi16(static_cast<short>(runMask & 0xFFFF));
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + i));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + i + 8));
+      const __m128i outside = _mm_and_si128(_mm_or_si128(a, b), mask);
+      if (_mm_movemask_epi8(_mm_cmpeq_epi8(outside, _mm_setzero_si128())) == 0xFFFF) {
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + written), _mm_packus_epi16(a, b));
+        i += 16;
+        written += 16;
+        continue;
+      }
+    }
+#endif
     if (runMask != 0 && srcUnits - i >= 8 && capacity - written >= 8) {
       std::uint64_t a, b;
       std::memcpy(&a, src + i, 8);
