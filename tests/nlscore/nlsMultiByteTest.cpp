@@ -12,6 +12,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -529,6 +530,62 @@ TEST_F(DamagedObject, Gb18030RunsOutOfOrderOrRangeAreRefused) {
   image_ = faithful;
   set<std::uint32_t>(mb::kRangeCount.at, count + 1000000);
   EXPECT_FALSE(accepted());
+}
+
+} // namespace
+
+namespace {
+
+// Random damage to the multi-byte header fields, rows and encode nodes: whatever the
+// check accepts, every decoder and encoder input then stays inside the image
+// (ASan watches the reads), and decodes to a character.
+TEST_F(DamagedObject, AcceptedDamageKeepsConvertersInside) {
+  std::mt19937 random(20261224);
+  int kept = 0, refused = 0;
+  for (const std::uint16_t id : {std::uint16_t{18}, std::uint16_t{854}}) {
+    load(id);
+    const std::vector<unsigned char> faithful = image_;
+    const std::uint32_t rows = tableAt(mb::kRowsOffset), encode = tableAt(mb::kEncodeOffset);
+    const bool gb = id == 854;
+    for (int round = 0; round < 30; ++round) {
+      image_ = faithful;
+      std::uint32_t site = 0;
+      switch (random() % 3) {
+      case 0: site = mb::kRowsOffset.at + 4 * static_cast<std::uint32_t>(random() % 10); break;
+      case 1: site = rows + static_cast<std::uint32_t>(random() % 256) * mb::kRowBytes + 4; break;
+      default: site = encode + static_cast<std::uint32_t>(random() % 256) * 4; break;
+      }
+      const std::uint32_t original = layout::load<std::uint32_t>(image_.data(), site);
+      const std::uint32_t values[] = {0, original + 1, original - 1, original + 1024, 0xFFFFFFFFu,
+                                      static_cast<std::uint32_t>(image_.size()), static_cast<std::uint32_t>(random())};
+      set<std::uint32_t>(site, values[random() % std::size(values)]);
+      if (!accepted()) {
+        ++refused;
+        continue;
+      }
+      ++kept;
+      std::vector<unsigned char> copy = image_; // exactly the image's bytes, for ASan
+      const unsigned char *set = copy.data();
+      unsigned char in[4] = {0, 0, 0x81, 0x30}, out[20];
+      for (std::uint32_t lead = 0; lead < 256; ++lead)
+        for (std::uint32_t trail = 0; trail < 256; ++trail) {
+          in[0] = static_cast<unsigned char>(lead);
+          in[1] = static_cast<unsigned char>(trail);
+          for (std::uint32_t length : {2u, gb ? 4u : 3u}) {
+            const std::uint32_t v = gb ? nlsDecodeGb18030(set, in, length) : nlsDecodeMultiByte(set, in, length);
+            if (v <= 0xFFFF ? layout::isSurrogate(v) : !layout::isPacked(v))
+              ADD_FAILURE() << std::hex << lead << " " << trail << " decodes to " << v;
+          }
+          (void)nlsCharacterLength(set, in, 4);
+        }
+      for (std::uint32_t u = 0; u <= 0xFFFF; u += 7)
+        (void)(gb ? nlsEncodeGb18030(set, out, u, 0, nullptr) : nlsEncodeMultiByte(set, out, u, 0, nullptr));
+      (void)(gb ? nlsEncodeGb18030(set, out, 0xD83DDE00, 0, nullptr)
+                : nlsEncodeMultiByte(set, out, 0xD83DDE00, 0, nullptr));
+    }
+  }
+  EXPECT_GT(refused, 0);
+  std::printf("damaged multi-byte objects refused %d, accepted and walked %d\n", refused, kept);
 }
 
 } // namespace
