@@ -7,7 +7,8 @@
 // units). Random values are written into a block of exactly the size a
 // null-output call reports, which each write must fill and not pass; a scalar
 // value comes back from its bytes with lastLength their length, unless the set
-// wrote its substitute for it.
+// wrote its substitute for it. Each character read is also what the string
+// conversion reads from its bytes.
 // Input: a byte choosing the set, a byte choosing the mode, two bytes unused,
 // then the text (or, to write, little-endian 32-bit values).
 #include <cstring>
@@ -52,6 +53,8 @@ void readText(std::uint32_t set, const std::uint8_t *data, std::size_t size) {
   lxuContext *ctx = contextFor(set);
   const std::size_t unit = unitBytes(set);
   const bool bigEndian16 = std::strcmp(kSets[set], "UTF-16") == 0;
+  const bool shiftSensitive = std::strcmp(kSets[set], "IBM939") == 0;
+  const unsigned char *charset = ctx->environment->objectDirectory->objectTable[ctx->charsetIndex];
   // Whole units of text, then a zero terminator that ends the block.
   const std::size_t textBytes = size - size % unit;
   const std::size_t blockBytes = textBytes + unit;
@@ -73,6 +76,18 @@ void readText(std::uint32_t set, const std::uint8_t *data, std::size_t size) {
     }
     if (length < 1 || length > blockBytes - at)
       fuzz::fail("%s at byte %zu of %zu: lastLength %zu (U+%04X)", kSets[set], at, blockBytes, length, cp);
+    // The string conversion reads the same bytes as the same one character
+    // (outside the shift-sensitive set, whose texts keep a shift state).
+    if (!shiftSensitive && length <= end - at) {
+      std::uint16_t units[4] = {};
+      const std::uint32_t n = nlsTextToUtf16(units, 4, block.get() + at, charset, static_cast<std::uint32_t>(length),
+                                             0, nullptr);
+      const std::uint32_t fromText =
+          n == 1 ? units[0] : n == 2 && fuzz::isHigh(units[0]) && fuzz::isLow(units[1]) ? fuzz::codePoint(units[0], units[1]) : 0xFFFFFFFF;
+      if (fromText != cp)
+        fuzz::fail("%s at byte %zu: U+%04X in %zu bytes, which nlsTextToUtf16 reads as %u units (U+%04X)", kSets[set],
+                   at, cp, length, n, fromText);
+    }
     at += length;
   }
 }
