@@ -235,8 +235,10 @@ NLS_API extern const uint8_t nlsXmlPubidCharTable[0x7B];
 ** A character-set object (charset) is the image of a loaded object of kind
 ** NLS_KIND_CHARSET, as found in an environment's objectTable. Texts of a
 ** byte-oriented set count bytes; texts of the UTF-16 set (id 2000) are its units
-** most significant byte first. The conversions handle the single-byte sets and the
-** UTF-16 set; a text of any other set converts to nothing (0).
+** most significant byte first. The conversions handle every set: single-byte sets
+** and UTF-16 from their tables, every other set one character at a time through
+** its converter ("One character" below), which reads a character's length as
+** nlsCharacterLength does.
 **
 ** Rules shared by all of them:
 ** - Conversions never write part of a character: a character that does not fit
@@ -244,10 +246,17 @@ NLS_API extern const uint8_t nlsXmlPubidCharTable[0x7B];
 **   the whole pair out. The count returned is exactly what was written, and
 **   nothing is written past the capacity.
 ** - Bytes that do not decode read as U+FFFD: a byte a single-byte set leaves
-**   unmapped, and the odd last byte of a UTF-16 text.
-** - A character the set cannot represent is written as the set's substitute byte;
+**   unmapped, the odd last byte of a UTF-16 text, and in the other sets one U+FFFD
+**   for each maximal ill-formed subpart.
+** - A character the set cannot represent is written as the set's substitute;
 **   in a single-byte set a surrogate pair is one character and gives one
-**   substitute, and so does a lone surrogate.
+**   substitute, and so does a lone surrogate. The Unicode sets' substitute is
+**   U+FFFD in that set.
+** - A shift-sensitive set (charsetFlags 0x4) keeps its shift state within one
+**   text, starting single-byte: reading, each SO or SI byte switches the mode;
+**   writing, an SO goes before each run of double-byte characters and an SI after
+**   it and at the end of the text, and a character is written only when its
+**   bytes and that closing SI fit.
 ** - In the UTF-16 set lone surrogates pass through unchanged in both directions.
 ** - None of them writes a terminator or reads past the source length given.
 ** - A null destination, source or charset converts nothing and gives 0. env may be
