@@ -595,6 +595,37 @@ TEST_F(NlsTextEverySet, ShiftSensitiveTextsKeepTheirShiftState) {
   EXPECT_EQ(toText(set, Units{0x3042, 0x41}, 5), (Bytes{0x0E, 0x44, 0x81, 0x0F, 0xC1}));
 }
 
+// Long texts take the bulk loops (runs a single-byte set maps to themselves are
+// copied many at a time): they must give what the characters give one by one, in
+// every set, the runs broken anywhere.
+TEST_F(NlsTextEverySet, LongTextsMatchTheirCharactersOneByOne) {
+  Units units;
+  for (std::uint32_t u = 0; u < 0x300; ++u) units.push_back(static_cast<std::uint16_t>(u));
+  for (std::uint32_t u = 0x20; u < 0x7F; ++u) units.push_back(static_cast<std::uint16_t>(u)); // a long ASCII run
+  units.insert(units.end(), {0x3042, 0xD83D, 0xDE00, 0x20AC, 0x41, 0xD800, 0x42});
+  Bytes bytes;
+  for (std::uint32_t round = 0; round < 3; ++round)
+    for (std::uint32_t b = 0; b < 256; ++b) bytes.push_back(static_cast<unsigned char>((b * 7 + round) & 0xFF));
+  for (const auto &[id, set] : sets()) {
+    SCOPED_TRACE(id);
+    ASSERT_NE(set, nullptr);
+    if (nls::text::encodingOf(set) == nls::text::Encoding::Shifted) continue; // the shift state spans characters
+    Bytes oneByOne;
+    for (std::size_t i = 0; i < units.size();) {
+      const std::size_t n = isHigh(units[i]) && i + 1 < units.size() && isLow(units[i + 1]) ? 2 : 1;
+      const Bytes piece = toText(set, Units(units.begin() + i, units.begin() + i + n), 32);
+      oneByOne.insert(oneByOne.end(), piece.begin(), piece.end());
+      i += n;
+    }
+    ASSERT_EQ(toText(set, units, static_cast<std::uint32_t>(oneByOne.size())), oneByOne);
+    if (nls::text::encodingOf(set) == nls::text::Encoding::SingleByte) {
+      Units decoded;
+      for (unsigned char b : bytes) decoded.push_back(toUtf16(set, Bytes{b})[0]);
+      ASSERT_EQ(toUtf16(set, bytes), decoded);
+    }
+  }
+}
+
 // The helpers of nlsText.h in the other sets: a character's bytes are what
 // nlsCharacterLength gives, a cut unit is no character, a terminator is one code
 // unit, and a text is well formed when every character decodes (U+FFFD only as
