@@ -19,15 +19,16 @@
 namespace nls {
 namespace {
 
-// The longest character of any set (a UTF-16 surrogate pair): what a
-// one-character item's slot holds, terminator apart.
-inline constexpr std::uint32_t kCharacterBytes = 4;
+// The longest character of any set (a supplementary character as two
+// three-byte surrogate sequences): what a one-character item's slot holds,
+// terminator apart.
+inline constexpr std::uint32_t kCharacterBytes = 6;
 // The longest message code, in bytes of the handle's set: 96 ASCII characters, or
 // 48 in a UTF-16 language, whose code still fits the 100-byte buffer the message
 // files are looked up with.
 inline constexpr std::uint32_t kMessageCodeBytes = 96;
-// Terminator room in every slot: a zero unit in a UTF-16 language.
-inline constexpr std::uint32_t kTerminatorRoom = 2;
+// Terminator room in every slot: the widest zero unit of any set (UTF-32's).
+inline constexpr std::uint32_t kTerminatorRoom = 4;
 // The longest name a read-only item or a looked-up name may have, in characters.
 inline constexpr std::uint32_t kNameCharacters = 64;
 
@@ -87,14 +88,19 @@ inline constexpr char kBinarySort[] = "BINARY";
 
 [[nodiscard]] bool isUtf16(const unsigned char *charset) noexcept { return terminatorBytes(charset) == 2; }
 
-// The bytes of the text at slot before its terminator, within slotBytes.
-[[nodiscard]] std::uint32_t slotTextBytes(const unsigned char *slot, std::uint32_t slotBytes, bool utf16) noexcept {
+// True when the width bytes at text are all zero: a terminator of that width.
+[[nodiscard]] bool zeroUnit(const unsigned char *text, std::uint32_t width) noexcept {
+  for (std::uint32_t i = 0; i < width; ++i)
+    if (text[i] != 0) return false;
+  return true;
+}
+
+// The bytes of the text at slot before its terminator (a zero unit of the set's
+// terminator width), within slotBytes.
+[[nodiscard]] std::uint32_t slotTextBytes(const unsigned char *slot, std::uint32_t slotBytes,
+                                          std::uint32_t width) noexcept {
   std::uint32_t n = 0;
-  if (utf16) {
-    while (n + 2 <= slotBytes && (slot[n] | slot[n + 1]) != 0) n += 2;
-  } else {
-    while (n < slotBytes && slot[n] != 0) ++n;
-  }
+  while (n + width <= slotBytes && !zeroUnit(slot + n, width)) n += width;
   return n;
 }
 
@@ -162,7 +168,7 @@ void defaultItem(nlsLangHandle *handle, const ItemInfo &item, const unsigned cha
                                      unsigned char *out, std::uint32_t outBytes) noexcept {
   if (item.changeable) {
     const unsigned char *slot = handle->nlsPrivate + item.offset;
-    const std::uint32_t bytes = slotTextBytes(slot, item.textBytes, isUtf16(charset));
+    const std::uint32_t bytes = slotTextBytes(slot, item.textBytes, terminatorBytes(charset));
     std::memcpy(out, slot, bytes);
     return bytes;
   }
@@ -295,12 +301,13 @@ NLS_API char *nlsGetLangInfo(const nlsLangHandle *handle, uint32_t item, char *b
   auto *out = reinterpret_cast<unsigned char *>(buffer);
   const std::uint32_t terminator = terminatorBytes(charset);
   if (item == NLS_ITEM_GROUP_SIZE) {
-    // Binary: the value byte and a zero byte, never cut; a UTF-16 reader that
-    // looks for a zero unit finds one when the buffer has room for it.
+    // Binary: the value byte and a zero byte, never cut; a reader that looks
+    // for a zero unit of a wider set finds one after the value's unit when the
+    // buffer has room for it.
     if (bufferBytes < 2) return nullptr;
     out[0] = handle->nlsPrivate[info->offset];
     out[1] = 0;
-    if (terminator == 2 && bufferBytes >= 4) out[2] = out[3] = 0;
+    if (terminator > 1 && bufferBytes >= 2 * terminator) std::memset(out + 1, 0, 2 * terminator - 1);
     return buffer;
   }
   if (bufferBytes < terminator) return nullptr;

@@ -152,8 +152,8 @@ TEST(LangItemHandles, RefusedChangesLeaveTheContextAsItWas) {
   const Case cases[] = {
       {"AMERICAN", NLS_ITEM_DECIMAL, u"", NLS_ITEM_EMPTY},
       {"UNIVERSAL", NLS_ITEM_MESSAGE_LANGUAGE, u"", NLS_ITEM_EMPTY},
-      {"AMERICAN", NLS_ITEM_DECIMAL, u"abcde", NLS_ITEM_TOO_LONG},
-      {"UNIVERSAL", NLS_ITEM_GROUP_SEPARATOR, u"abc", NLS_ITEM_TOO_LONG},
+      {"AMERICAN", NLS_ITEM_DECIMAL, u"abcdefg", NLS_ITEM_TOO_LONG},
+      {"UNIVERSAL", NLS_ITEM_GROUP_SEPARATOR, u"abcd", NLS_ITEM_TOO_LONG},
       {"AMERICAN", NLS_ITEM_GROUP_SIZE, u"100", NLS_ITEM_TOO_LONG},
       {"GERMAN", NLS_ITEM_MESSAGE_LANGUAGE, std::u16string(97, u'a'), NLS_ITEM_TOO_LONG},
       {"GERMAN", NLS_ITEM_MESSAGE_LANGUAGE, std::u16string(150, u'a'), NLS_ITEM_TOO_LONG}, // cut at 100 bytes
@@ -225,6 +225,41 @@ TEST(LangItemHandles, ContextsOfThreadsChangeTheirItemsIndependently) {
   }
   for (std::thread &th : threads) th.join();
   EXPECT_EQ(failures.load(), 0);
+}
+
+// Every character set of the catalogue carries the items: a language built with
+// any set reads its changeable items back as the language defines them (the set's
+// terminator is a zero unit of its own width, a zero byte inside a UTF-16 least
+// significant byte first or UTF-32 character ends nothing), and a change in that
+// set reads back as given.
+TEST(LangItemHandles, ItemsWorkInEveryCharacterSet) {
+  std::vector<std::string> sets;
+  for (std::uint32_t index = 1;; ++index) {
+    std::uint16_t id = 0;
+    const char *name = nlsCharsetName(index, &id);
+    if (name == nullptr) {
+      if (index > 64) break;
+      continue;
+    }
+    sets.push_back(name);
+  }
+  ASSERT_GT(sets.size(), 20u);
+  for (const std::string &set : sets) {
+    SCOPED_TRACE(set);
+    const Context context("AMERICAN_AMERICA." + set);
+    ASSERT_NE(context.get(), nullptr) << nlsLastError();
+    EXPECT_EQ(context.read(NLS_ITEM_DECIMAL), u".");
+    EXPECT_EQ(context.read(NLS_ITEM_GROUP_SEPARATOR), u",");
+    EXPECT_EQ(context.read(NLS_ITEM_MESSAGE_LANGUAGE), u"us");
+    EXPECT_EQ(context.read(NLS_ITEM_CHARSET), std::u16string(set.begin(), set.end()));
+    EXPECT_EQ(context.groupSize(), 3);
+    EXPECT_EQ(context.modify(u"de-x_1", NLS_ITEM_MESSAGE_LANGUAGE), NLS_ITEM_OK);
+    EXPECT_EQ(context.read(NLS_ITEM_MESSAGE_LANGUAGE), u"de-x_1");
+    EXPECT_EQ(context.modify(u"4", NLS_ITEM_GROUP_SIZE), NLS_ITEM_OK);
+    EXPECT_EQ(context.groupSize(), 4);
+    EXPECT_EQ(context.modify(u"'", NLS_ITEM_GROUP_SEPARATOR), NLS_ITEM_OK);
+    EXPECT_EQ(context.read(NLS_ITEM_GROUP_SEPARATOR), u"'");
+  }
 }
 
 } // namespace
