@@ -80,19 +80,7 @@ Bytes convert(std::uint32_t to, std::uint32_t from, const Bytes &text, std::uint
 std::uint32_t unitsRoom(const Bytes &text) { return 2 * static_cast<std::uint32_t>(text.size()) + 2; }
 std::uint32_t bytesRoom(const Units16 &text) { return kMaxCharBytes * static_cast<std::uint32_t>(text.size()) + 2; }
 
-// The characters of a UTF-16 text: a pair is one, a lone surrogate one of its own.
-std::vector<Units16> characters(const Units16 &text) {
-  std::vector<Units16> out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (fuzz::isHigh(text[i]) && i + 1 < text.size() && fuzz::isLow(text[i + 1])) {
-      out.push_back({text[i], text[i + 1]});
-      ++i;
-    } else {
-      out.push_back({text[i]});
-    }
-  }
-  return out;
-}
+using fuzz::characters;
 
 bool isPrefix(const Units16 &part, const Units16 &whole) {
   return part.size() <= whole.size() && std::equal(part.begin(), part.end(), whole.begin());

@@ -27,6 +27,20 @@ namespace fuzz {
   return 0x10000 + ((high - 0xD800) << 10) + (low - 0xDC00);
 }
 
+// The characters of a UTF-16 text: a pair is one, a lone surrogate one of its own.
+[[nodiscard]] inline std::vector<std::vector<std::uint16_t>> characters(const std::vector<std::uint16_t> &text) {
+  std::vector<std::vector<std::uint16_t>> out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (isHigh(text[i]) && i + 1 < text.size() && isLow(text[i + 1])) {
+      out.push_back({text[i], text[i + 1]});
+      ++i;
+    } else {
+      out.push_back({text[i]});
+    }
+  }
+  return out;
+}
+
 // The context of the UTF-16 language UNIVERSAL (or, failing that, of the process
 // environment's language), made on first use and kept for the whole run. A fuzz
 // run without one cannot test anything, so it stops.

@@ -142,19 +142,7 @@ Decoded decode(const Set &set, const Bytes &text) {
   return d;
 }
 
-// The characters of a UTF-16 text: a pair is one, a lone surrogate one of its own.
-std::vector<Units> characters(const Units &text) {
-  std::vector<Units> out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (fuzz::isHigh(text[i]) && i + 1 < text.size() && fuzz::isLow(text[i + 1])) {
-      out.push_back({text[i], text[i + 1]});
-      ++i;
-    } else {
-      out.push_back({text[i]});
-    }
-  }
-  return out;
-}
+using fuzz::characters;
 
 // One character in a set on its own, without shift bytes.
 Bytes encode(const Set &set, const Units &character) {
