@@ -72,7 +72,8 @@ const SetSpec kSets[] = {
     {"BIG5", "BIG5", "BIG5", Kind::DoubleByte},
     {"GBK", "GBK", "GBK", Kind::DoubleByte},
     {"GB18030", "GB18030", "GB18030", Kind::Gb18030},
-    {"IBM939", "IBM939", "IBM939.txt", Kind::Shifted}, // generated from iconv's decoding
+    // Its map is generated from iconv itself, both directions: no disagreement is accepted.
+    {"IBM939", "IBM939", nullptr, Kind::Shifted},
     {"UTF-8", "UTF-8", nullptr, Kind::Utf},
     {"UTF-16", "UTF-16BE", nullptr, Kind::Utf},
     {"UTF-16LE", "UTF-16LE", nullptr, Kind::Utf},

@@ -32,7 +32,8 @@ namespace mb = layout::multibyte;
 struct Code {
   std::vector<unsigned char> bytes;
   std::uint32_t cp;
-  bool decodeOnly; // marked %IRREVERSIBLE%: another code encodes the character
+  bool decodeOnly;      // marked %IRREVERSIBLE%: another code encodes the character
+  bool encodeOnly = false; // marked %ENCODE-ONLY%: the character encodes to it, it decodes otherwise
 };
 
 // The codes of a character map between CHARMAP and END CHARMAP, ranges expanded
@@ -53,7 +54,9 @@ std::vector<Code> readCharmap(const std::string &file) {
     std::string line = text.substr(at, end - at);
     at = end + 1;
     const bool decodeOnly = line.rfind("%IRREVERSIBLE%", 0) == 0;
+    const bool encodeOnly = line.rfind("%ENCODE-ONLY%", 0) == 0;
     if (decodeOnly) line.erase(0, 14);
+    if (encodeOnly) line.erase(0, 13);
     if (line == "CHARMAP") inMap = true;
     if (line.rfind("END CHARMAP", 0) == 0) break;
     if (!inMap || line.rfind("<U", 0) != 0) continue;
@@ -70,7 +73,7 @@ std::vector<Code> readCharmap(const std::string &file) {
       bytes.push_back(static_cast<unsigned char>(std::stoul(line.substr(pos + 2, 2), nullptr, 16)));
     }
     for (std::uint32_t cp = first; cp <= last; ++cp) {
-      codes.push_back({bytes, cp, decodeOnly});
+      codes.push_back({bytes, cp, decodeOnly, encodeOnly});
       ++bytes.back();
     }
   }
@@ -109,7 +112,7 @@ protected:
     codes_ = readCharmap(GetParam().map);
     ASSERT_GT(codes_.size(), 1000u) << GetParam().map;
     for (const Code &c : codes_)
-      for (std::size_t i = 1; i < c.bytes.size(); ++i) trails_.insert(c.bytes[i]);
+      for (std::size_t i = 1; i < c.bytes.size() && !c.encodeOnly; ++i) trails_.insert(c.bytes[i]);
   }
 
   [[nodiscard]] bool gb() const { return GetParam().kind == SetCase::Gb18030; }
@@ -131,11 +134,16 @@ protected:
 
 // Each code decodes to its character with its own length; the code that encodes a
 // character is the first the map lists for it (in GB18030 a two-byte code before
-// the four-byte one), and every character the map holds encodes to that code.
+// the four-byte one) or its encode-only code, and every character the map holds
+// encodes to that code.
 TEST_P(MultiByteSet, EveryCodeOfTheMapDecodesAndEncodes) {
-  std::map<std::uint32_t, std::vector<unsigned char>> preferred;
+  std::map<std::uint32_t, std::vector<unsigned char>> preferred, oneWay;
   std::size_t decoded = 0;
   for (const Code &c : codes_) {
+    if (c.encodeOnly) {
+      oneWay.emplace(c.cp, c.bytes);
+      continue;
+    }
     const std::uint32_t n = static_cast<std::uint32_t>(c.bytes.size());
     std::vector<unsigned char> text = c.bytes;
     text.push_back(0);
@@ -157,6 +165,7 @@ TEST_P(MultiByteSet, EveryCodeOfTheMapDecodesAndEncodes) {
     else if (gb() && known->second.size() == 4 && n == 2)
       known->second = c.bytes;
   }
+  for (const auto &[cp, bytes] : oneWay) preferred[cp] = bytes;
   std::size_t wrong = 0;
   for (const auto &[cp, bytes] : preferred)
     if (encode(layout::packedKey(cp)) != bytes && ++wrong <= 20)
@@ -196,7 +205,7 @@ TEST_P(MultiByteSet, IllFormedAndUnmappedInputsGiveMaximalSubparts) {
     // pair of bytes the map leaves out decodes to U+FFFD.
     std::map<std::vector<unsigned char>, std::uint32_t> pairs;
     for (const Code &c : codes_)
-      if (c.bytes.size() == 2) pairs[c.bytes] = c.cp;
+      if (c.bytes.size() == 2 && !c.encodeOnly) pairs[c.bytes] = c.cp;
     std::size_t wrong = 0;
     for (unsigned lead = 0; lead < 256; ++lead)
       for (unsigned trail = 0; trail < 256; ++trail) {
@@ -347,7 +356,9 @@ const unsigned char *loaded(Environment &env, std::uint16_t id) {
 
 // The shift-sensitive set: flags, shift bytes, width; its single bytes decode
 // through toUnicodeTable, a double-byte code through the decoder with length 2,
-// and its encoder writes a double-byte character without a shift byte.
+// and its encoder writes a double-byte character without a shift byte. Its one-way
+// encodings are the encoder's only: U+2015 writes 44 4A, which reads as U+2014;
+// U+005C writes B2, which reads as U+00A5, while E0 reads as U+005C.
 TEST(ShiftSensitiveSet, HeaderSingleBytesAndDoubleBytes) {
   Environment env;
   const unsigned char *set = loaded(env, 939);
@@ -367,6 +378,15 @@ TEST(ShiftSensitiveSet, HeaderSingleBytesAndDoubleBytes) {
   EXPECT_EQ(out[1], 0x40);
   ASSERT_EQ(nlsEncodeMultiByte(set, out, 'A', 0, nullptr) & 0xFFFF, 1u);
   EXPECT_EQ(out[0], 0xC1);
+  ASSERT_EQ(nlsEncodeMultiByte(set, out, 0x2015, 0, nullptr) & 0xFFFF, 2u);
+  EXPECT_EQ(out[0], 0x44);
+  EXPECT_EQ(out[1], 0x4A);
+  EXPECT_EQ(nlsDecodeMultiByte(set, out, 2), 0x2014u);
+  ASSERT_EQ(nlsEncodeMultiByte(set, out, '\\', 0, nullptr) & 0xFFFF, 1u);
+  EXPECT_EQ(out[0], 0xB2);
+  EXPECT_EQ(nlsDecodeMultiByte(set, out, 1), 0x00A5u);
+  const unsigned char backslash[] = {0xE0};
+  EXPECT_EQ(nlsDecodeMultiByte(set, backslash, 1), 0x005Cu);
 }
 
 // The UTF sets carry header fields only: flags, width, lead bytes, single bytes.

@@ -4,7 +4,11 @@
 // range "<UXXXX>..<UYYYY> /xHH... name" whose codes count up in their last byte.
 // The header's <escape_char> and <comment_char> are honoured. A code line behind
 // "%IRREVERSIBLE%" (the comment character, as the C library's maps write it) is
-// a code that decodes to its character but does not encode it.
+// a code that decodes to its character but does not encode it; one behind
+// "%ENCODE-ONLY%" is the other way round, a one-way encoding: the character
+// encodes to the code, which decodes to another character or to none (the
+// generated map of IBM939 writes them, where iconv's encoder is not the inverse
+// of its decoder). To readers of the C library's format both are comments.
 #include <zlib.h>
 
 #include <sstream>
@@ -72,11 +76,15 @@ std::vector<CharmapCode> readCharmap(const std::filesystem::path &dataDir, const
       if (key == "CHARMAP") inMap = true;
       continue;
     }
-    bool decodeOnly = false;
+    bool decodeOnly = false, encodeOnly = false;
     const std::string irreversible = std::string(1, comment) + "IRREVERSIBLE" + comment;
+    const std::string oneWay = std::string(1, comment) + "ENCODE-ONLY" + comment;
     if (line.rfind(irreversible + "<U", 0) == 0) {
       line.erase(0, irreversible.size());
       decodeOnly = true;
+    } else if (line.rfind(oneWay + "<U", 0) == 0) {
+      line.erase(0, oneWay.size());
+      encodeOnly = true;
     }
     if (line.empty() || line[0] == comment) continue;
     if (line.rfind("END CHARMAP", 0) == 0) return codes;
@@ -102,7 +110,7 @@ std::vector<CharmapCode> readCharmap(const std::filesystem::path &dataDir, const
       const std::uint32_t step = cp - first;
       if ((bytes & 0xFF) + step > 0xFF) fail(at + "a range that carries out of its last byte");
       if (layout::isSurrogate(cp)) fail(at + "a range over the surrogates");
-      codes.push_back({bytes + step, static_cast<std::uint8_t>(length), cp, decodeOnly});
+      codes.push_back({bytes + step, static_cast<std::uint8_t>(length), cp, decodeOnly, encodeOnly});
     }
   }
   fail(file + ": no END CHARMAP");

@@ -675,26 +675,30 @@ std::uint32_t encodeEntry(Checker &c, std::uint32_t unit) {
 }
 
 // Every code of the map decodes to its character and the first code of each
-// character encodes it (in GB18030 a two-byte code before a four-byte one); no
-// other BMP unit encodes, no other code of the rows decodes, no other four-byte
-// index maps.
+// character encodes it (in GB18030 a two-byte code before a four-byte one), but
+// that an encode-only code of a character encodes it instead; no other BMP unit
+// encodes, no other code of the rows decodes, no other four-byte index maps.
 void checkTables(Checker &c, const CharsetDefinition &charset) {
   const bool gb18030 = charset.kind == "gb18030", shifted = charset.kind == "shift-sensitive";
   if (c.at(cd::kCharsetFlags) != (shifted ? cd::kFlagShiftSensitive : 0)) c.fault("wrong charsetFlags");
   if (shifted && (c.at(cd::kShiftInByte) != charset.shiftIn || c.at(cd::kShiftOutByte) != charset.shiftOut))
     c.fault("wrong shift bytes");
   if (c.at(mb::kSubstitute) != mb::encodeEntry(1, charset.substitute)) c.fault("wrong substitute");
-  std::map<std::uint32_t, std::uint32_t> preferred; // key -> entry
+  std::map<std::uint32_t, std::uint32_t> preferred, oneWay; // key -> entry
   std::set<std::pair<std::uint32_t, std::uint32_t>> seen;
   std::map<std::uint32_t, std::uint32_t> fourByte;
   std::size_t rowCodes = 0;
   std::array<std::uint16_t, 256> toUnicode;
   toUnicode.fill(0xFFFD);
   for (const CharmapCode &m : charset.codes) {
-    if (!seen.insert({m.bytes, m.length}).second || c.full()) continue;
-    const std::string code = "code " + hex(m.bytes);
     const std::uint32_t key = m.cp <= 0xFFFF ? m.cp : ((m.cp - 0x10000) >> 10 | 0xD800) << 16 | ((m.cp & 0x3FF) | 0xDC00);
     std::uint32_t entry = m.length << 24 | m.bytes;
+    if (m.encodeOnly) {
+      oneWay.emplace(key, entry);
+      continue;
+    }
+    if (!seen.insert({m.bytes, m.length}).second || c.full()) continue;
+    const std::string code = "code " + hex(m.bytes);
     if (m.length == 1) {
       toUnicode[m.bytes] = static_cast<std::uint16_t>(m.cp);
     } else if (gb18030 && m.length == 4) {
@@ -713,6 +717,7 @@ void checkTables(Checker &c, const CharsetDefinition &charset) {
     if (m.decodeOnly) continue;
     if (known == preferred.end() || (gb18030 && known->second >> 24 == 4 && m.length == 2)) preferred[key] = entry;
   }
+  for (const auto &[key, entry] : oneWay) preferred[key] = entry;
   for (std::uint32_t b = 0; b < 256; ++b)
     if (c.at(cd::kToUnicodeTable, b) != toUnicode[b]) c.fault("byte " + hex(b) + " decodes wrongly");
   for (std::uint32_t unit = 0; unit <= 0xFFFF && !c.full(); ++unit) {

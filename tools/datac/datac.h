@@ -131,11 +131,14 @@ struct CharmapCode {
   std::uint8_t length;
   std::uint32_t cp;
   bool decodeOnly = false; // the map marks it irreversible: it decodes, another code encodes
+  bool encodeOnly = false; // the map marks it encode-only: the character encodes to it, it
+                           // decodes otherwise (or not at all); it takes precedence
 };
 
 // Reads a character map in the C library's charmap format (plain or gzip), file
 // relative to dataDir; fails on codes longer than four bytes or that read as more
-// than one code point.
+// than one code point. Codes behind %IRREVERSIBLE% only decode, codes behind
+// %ENCODE-ONLY% only encode.
 [[nodiscard]] std::vector<CharmapCode> readCharmap(const std::filesystem::path &dataDir, const std::string &file);
 
 struct CharsetDefinition {

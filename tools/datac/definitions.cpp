@@ -93,8 +93,8 @@ bool holds(const CharsetDefinition &charset, std::uint32_t cp) {
   if (charset.kind == "unicode" || charset.kind == "utf") return true;
   for (const ByteMapping &m : charset.mapping)
     if (m.unit == cp) return true;
-  for (const CharmapCode &m : charset.codes)
-    if (m.cp == cp) return true;
+  for (const CharmapCode &m : charset.codes) // a code that decodes back to cp
+    if (m.cp == cp && !m.decodeOnly && !m.encodeOnly) return true;
   return false;
 }
 
@@ -169,6 +169,7 @@ std::vector<ByteMapping> singleByteCharmap(const std::filesystem::path &dataDir,
   std::set<std::uint32_t> seen;
   for (const CharmapCode &code : readCharmap(dataDir, file)) {
     if (code.length != 1) fail(at + file + ": a code of " + std::to_string(code.length) + " bytes in a single-byte set");
+    if (code.encodeOnly) fail(at + file + ": an encode-only code in a single-byte set");
     if (code.cp > 0xFFFF) fail(at + file + ": byte " + std::to_string(code.bytes) + " maps beyond the BMP");
     if (!seen.insert(code.bytes).second) fail(at + file + ": byte " + std::to_string(code.bytes) + " mapped twice");
     mapping.push_back({static_cast<std::uint8_t>(code.bytes), static_cast<std::uint16_t>(code.cp)});

@@ -6,7 +6,8 @@
 // shift-sensitive double-byte set (single bytes in toUnicodeTable, double-byte
 // codes in rows). Where a character has several codes, the first the map lists
 // encodes it; for GB18030 a two-byte code is preferred to a four-byte one; a code
-// the map marks irreversible only decodes.
+// the map marks irreversible only decodes; a code it marks encode-only encodes its
+// character whatever other codes decode to it, and is not decoded to it.
 #include <algorithm>
 #include <utility>
 #include <array>
@@ -187,11 +188,23 @@ BuiltObject buildTables(const CharsetDefinition &charset, const std::string &uni
   std::array<std::uint8_t, 32> trail{};
   std::map<std::uint32_t, std::uint32_t> encode; // key (packedKey) -> entry
   std::map<std::uint32_t, std::uint32_t> fourByte; // GB18030 linear index -> code point
+  std::map<std::uint32_t, std::uint32_t> oneWay;   // key -> entry of the encode-only codes
   std::set<std::pair<std::uint32_t, std::uint32_t>> seen;
   std::uint32_t width = 1, codeCount = 0;
 
   for (const CharmapCode &c : charset.codes) {
     const std::string where = file + ": " + hexBytes(c.bytes, c.length);
+    if (c.encodeOnly) {
+      // Encodes only: written for its character in place of any code that decodes
+      // to it; its length is checked against the lead bytes once they are known.
+      const std::uint32_t b0 = c.bytes >> (8 * (c.length - 1));
+      if ((shifted || gb18030) && c.length > 2) fail(where + ": an encode-only code longer than two bytes");
+      if (shifted && c.length == 1 && (b0 == charset.shiftIn || b0 == charset.shiftOut))
+        fail(where + ": encodes to a shift byte");
+      if (!oneWay.emplace(layout::packedKey(c.cp), mb::encodeEntry(c.length, c.bytes)).second)
+        fail(where + ": a second encode-only code for its character");
+      continue;
+    }
     if (!seen.insert({c.bytes, c.length}).second) {
       // A code listed twice (once alone, once in a range) must say the same twice.
       continue;
@@ -245,6 +258,18 @@ BuiltObject buildTables(const CharsetDefinition &charset, const std::string &uni
     if (c.decodeOnly) continue;
     if (known == encode.end() || (gb18030 && mb::entryLength(known->second) == 4 && c.length == 2))
       encode[key] = entry;
+  }
+  // One-way encodings: written in the set's own framing, each a code the decoder
+  // reads as one character of its length (what it decodes to is another matter).
+  for (const auto &[key, entry] : oneWay) {
+    const std::uint32_t length = mb::entryLength(entry), bytes = entry & 0xFFFFFF;
+    const std::uint32_t b0 = bytes >> (8 * (length - 1));
+    const std::string where = file + ": encode-only " + hexBytes(bytes, length);
+    // A shift-sensitive set's double-byte codes follow SO, whatever their first byte.
+    if (!(shifted && length == 2) && lead[b0] != length - 1u) fail(where + ": its lead byte begins codes of another length");
+    for (std::uint32_t i = 0; i + 1 < length; ++i)
+      if ((bytes >> (8 * i) & 0xFF) == 0) fail(where + ": a zero trail byte");
+    encode[key] = entry;
   }
   for (std::uint32_t b = 0; b < 256; ++b)
     if (single[b] && lead[b] != 0) fail(file + ": byte " + hexBytes(b, 1) + " is both a character and a lead byte");
