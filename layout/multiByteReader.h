@@ -80,6 +80,37 @@ struct Row {
   return cp == kUnmappedRun ? kUnmapped : cp + (index - first);
 }
 
+// The tables of one set located once, for the loops that convert a whole text:
+// the same reads as row, value, isTrailByte and bmpEntry above, without the
+// header loads of each call.
+class Tables {
+public:
+  explicit Tables(const unsigned char *object) noexcept
+      : rows_(chardata::table(object, kRowsOffset)), values_(chardata::table(object, kValuesOffset)),
+        encode_(chardata::table(object, kEncodeOffset)), trail_(object + kTrailBytes.at) {}
+
+  [[nodiscard]] bool isTrailByte(std::uint32_t byte) const noexcept { return (trail_[byte >> 3] >> (byte & 7) & 1) != 0; }
+
+  // decodeRows of the two bytes b0 t where t is a trail byte of the set.
+  [[nodiscard]] std::uint32_t decodeTwo(std::uint32_t b0, std::uint32_t t) const noexcept {
+    const unsigned char *r = rows_ + b0 * kRowBytes;
+    if (r[kRowKind] != kRowValues || t < r[kRowFirst] || t > r[kRowLast]) return kUnmapped;
+    return load<std::uint32_t>(values_, (load<std::uint32_t>(r, kRowIndex) + (t - r[kRowFirst])) * kValueBytes);
+  }
+
+  // bmpEntry of unit (below 0x10000).
+  [[nodiscard]] std::uint32_t bmpEntry(std::uint32_t unit) const noexcept {
+    const std::uint32_t leaf = load<std::uint32_t>(encode_, (unit >> 8 & 0xFF) * kEncodeNodeBytes);
+    return load<std::uint32_t>(encode_, leaf + (unit & 0xFF) * kEncodeEntryBytes);
+  }
+
+private:
+  const unsigned char *rows_;
+  const unsigned char *values_;
+  const unsigned char *encode_;
+  const unsigned char *trail_;
+};
+
 } // namespace layout::multibyte
 
 #endif // LAYOUT_MULTI_BYTE_READER_H

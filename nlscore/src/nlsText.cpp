@@ -16,6 +16,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "layout/multiByteReader.h"
 #include "nlsInternal.h"
 #include "nlsCodec.h"
 #include "nlsText.h"
@@ -344,6 +345,140 @@ template <bool multiByte>
   return written;
 }
 
+// ---- Table-driven multi-byte sets and GB18030 ------------------------------------
+
+// The loops of familyToUtf16 and utf16ToFamily for these sets with the common
+// characters read from the tables in place: a byte the lead-byte table calls a
+// character of its own, and a two-byte code whose second byte continues it (for
+// GB18030 one of its two-byte trail bytes, whatever the lead-byte table says)
+// decode through one row; a BMP unit whose entry holds one to three bytes encodes
+// through the two-level table. Everything else (shorter or ill-formed codes,
+// EUC-JP's three-byte codes, GB18030's four-byte codes, surrogates and pairs,
+// unmapped units) goes through the family's functions as before, so every
+// result is theirs.
+[[nodiscard]] constexpr bool gbLead(std::uint32_t b) noexcept { return b >= 0x81 && b <= 0xFE; }
+[[nodiscard]] constexpr bool gbTrail(std::uint32_t b) noexcept { return b >= 0x40 && b <= 0xFE && b != 0x7F; }
+
+template <bool gb18030>
+[[nodiscard]] std::uint32_t multiByteToUtf16(const unsigned char *charset, std::uint16_t *dst, std::uint32_t capacity,
+                                             const unsigned char *src, std::uint32_t srcBytes) noexcept {
+  const Codec &codec = *codecFor(charset);
+  const layout::multibyte::Tables tables(charset);
+  const unsigned char *lead = charset + cd::kLeadByteTable.at;
+  const unsigned char *toUnicode = charset + cd::kToUnicodeTable.at;
+  std::uint32_t written = 0;
+  std::uint32_t i = 0;
+  while (i < srcBytes && written < capacity) {
+    const std::uint32_t b = src[i];
+    const std::uint32_t kind = layout::load<std::uint16_t>(lead, b * 2) & 3;
+    if (kind == 0) {
+      dst[written++] = layout::load<std::uint16_t>(toUnicode, b * 2);
+      ++i;
+      continue;
+    }
+    std::uint32_t n;
+    std::uint32_t v;
+    const std::uint32_t t = srcBytes - i >= 2 ? src[i + 1] : 0;
+    if (gb18030 ? gbLead(b) && gbTrail(t) : kind == 1 && t != 0 && tables.isTrailByte(t)) {
+      n = 2;
+      v = !gb18030 || tables.isTrailByte(t) ? tables.decodeTwo(b, t) : kReplacement;
+    } else {
+      n = codec.length(charset, src + i, srcBytes - i);
+      v = n == 1 ? kReplacement : codec.decode(charset, src + i, n);
+    }
+    if (v > 0xFFFF && isHighSurrogate(v >> 16) && isLowSurrogate(v & 0xFFFF)) {
+      if (capacity - written < 2) break;
+      dst[written++] = static_cast<std::uint16_t>(v >> 16);
+    }
+    dst[written++] = static_cast<std::uint16_t>(v);
+    i += n;
+  }
+  return written;
+}
+
+// The run of units from src[i] whose codes are one to three bytes (or GB18030's
+// four-byte codes of BMP units), written four
+// bytes at a time (the code first) while seven more units follow (at least three
+// more characters, at most four bytes each) and sixteen bytes are left: the
+// bytes past a code are then always written over by the characters after it.
+// Stops at the first unit it leaves to the exact loop; returns the bytes written
+// and advances i.
+template <bool gb18030>
+[[nodiscard]] std::uint32_t multiByteRun(const layout::multibyte::Tables &tables, unsigned char *dst,
+                                         std::uint32_t capacity, const std::uint16_t *src, std::uint32_t &i,
+                                         std::uint32_t srcUnits) noexcept {
+  constexpr std::uint32_t kAfter = 8, kRoom = 16;
+  if (srcUnits < kAfter || capacity < kRoom) return 0;
+  const std::uint32_t lastUnit = srcUnits - kAfter, lastByte = capacity - kRoom;
+  std::uint32_t written = 0;
+  std::uint32_t k = i;
+  while (k <= lastUnit && written <= lastByte) {
+    // The units that stay within both bounds whatever their codes (four bytes
+    // at most each), so the inner loop checks only its end.
+    const std::uint32_t byRoom = (lastByte - written) / 4 + 1;
+    const std::uint32_t end = k + (lastUnit + 1 - k < byRoom ? lastUnit + 1 - k : byRoom);
+    for (; k < end; ++k) {
+      const std::uint32_t unit = src[k];
+      if (layout::isSurrogate(unit)) goto done;
+      const std::uint32_t entry = tables.bmpEntry(unit);
+      const std::uint32_t n = layout::multibyte::entryLength(entry);
+      std::uint32_t word;
+      if (n - 1 < 3) {
+        word = __builtin_bswap32(layout::multibyte::entryBytes(entry) << (32 - 8 * n));
+      } else if (gb18030 && n == 4) {
+        word = __builtin_bswap32(layout::multibyte::gb18030Bytes(layout::multibyte::entryBytes(entry)));
+      } else {
+        goto done;
+      }
+      std::memcpy(dst + written, &word, 4);
+      written += n;
+    }
+  }
+done:
+  i = k;
+  return written;
+}
+
+template <bool gb18030>
+[[nodiscard]] std::uint32_t utf16ToMultiByte(const unsigned char *charset, unsigned char *dst, std::uint32_t capacity,
+                                             const std::uint16_t *src, std::uint32_t srcUnits) noexcept {
+  const Codec &codec = *codecFor(charset);
+  const layout::multibyte::Tables tables(charset);
+  std::uint32_t written = 0;
+  std::uint32_t i = 0;
+  unsigned char buffer[text::kMaxCharBytes];
+  while (i < srcUnits) {
+    written += multiByteRun<gb18030>(tables, dst + written, capacity - written, src, i, srcUnits);
+    if (i >= srcUnits) break;
+    // One character exactly: through the table when its code is one to three
+    // bytes, else through the family's encoder.
+    std::uint32_t value = src[i];
+    if (!layout::isSurrogate(value)) {
+      const std::uint32_t entry = tables.bmpEntry(value);
+      const std::uint32_t n = layout::multibyte::entryLength(entry);
+      if (n - 1 < 3) {
+        if (capacity - written < n) break;
+        const std::uint32_t bytes = layout::multibyte::entryBytes(entry);
+        for (std::uint32_t k = 0; k < n; ++k) dst[written + k] = static_cast<unsigned char>(bytes >> (8 * (n - 1 - k)));
+        written += n;
+        ++i;
+        continue;
+      }
+    }
+    std::uint32_t units = 1;
+    if (isHighSurrogate(value) && i + 1 < srcUnits && isLowSurrogate(src[i + 1])) {
+      value = value << 16 | src[i + 1];
+      units = 2;
+    }
+    const std::uint32_t n = codec.encode(charset, buffer, value, 0, nullptr) & 0xFFFF;
+    if (n == 0 || n > text::kMaxCharBytes || n > capacity - written) break;
+    std::memcpy(dst + written, buffer, n);
+    written += n;
+    i += units;
+  }
+  return written;
+}
+
 // ---- Any set, one character at a time ----------------------------------------------
 
 [[nodiscard]] std::uint32_t textToUtf16(const unsigned char *charset, std::uint16_t *dst, std::uint32_t capacity,
@@ -420,7 +555,9 @@ NLS_API uint32_t nlsTextToUtf16(uint16_t *dst, uint32_t capacity, const unsigned
   case nls::text::Encoding::Utf8:
     return nls::utf8ToUtf16(charset, dst, capacity, src, srcBytes);
   case nls::text::Encoding::MultiByte:
-    return nls::familyToUtf16<true>(charset, dst, capacity, src, srcBytes);
+    if (layout::load(charset, layout::chardata::kCharsetId) == 854)
+      return nls::multiByteToUtf16<true>(charset, dst, capacity, src, srcBytes);
+    return nls::multiByteToUtf16<false>(charset, dst, capacity, src, srcBytes);
   case nls::text::Encoding::Unicode:
     return nls::familyToUtf16<false>(charset, dst, capacity, src, srcBytes);
   case nls::text::Encoding::None:
@@ -442,6 +579,9 @@ NLS_API uint32_t nlsUtf16ToText(unsigned char *dst, const unsigned char *charset
   case nls::text::Encoding::Utf8:
     return nls::utf16ToUtf8(dst, capacity, src, srcUnits);
   case nls::text::Encoding::MultiByte:
+    if (layout::load(charset, layout::chardata::kCharsetId) == 854)
+      return nls::utf16ToMultiByte<true>(charset, dst, capacity, src, srcUnits);
+    return nls::utf16ToMultiByte<false>(charset, dst, capacity, src, srcUnits);
   case nls::text::Encoding::Unicode:
     return nls::utf16ToFamily(charset, dst, capacity, src, srcUnits);
   case nls::text::Encoding::None:
