@@ -9,6 +9,7 @@
 #include <iconv.h>
 #include <unicode/ucnv.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -48,6 +49,7 @@ constexpr TextSpec kTexts[] = {
 
 constexpr std::size_t kTextBytes = 64 * 1024;
 constexpr std::size_t kStreamBytes = 64u * 1024u * 1024u;
+constexpr std::size_t kChunk = lxucli::convert::StreamConverter::kChunkBytes;
 
 // Converts bytes with iconv from one set to another; empty on failure.
 std::string iconvAll(const char *to, const char *from, const std::string &bytes) {
@@ -80,6 +82,96 @@ struct IconvPair {
   iconv_t toUtf16;
   iconv_t fromUtf16;
 };
+
+// A set's names for lxu, ICU and iconv.
+struct SetNames {
+  const char *lxu;
+  const char *icu;
+  const char *iconv;
+};
+
+// Registers the tool's stream loop over big (64 KiB chunks read into the
+// converter's input space, as the tool reads a file) beside iconv and ICU's
+// ucnv_convertEx converting the same chunks, each writing to one output buffer
+// of a chunk's output and counting the bytes.
+void addStream(nlsEnv *env, const std::string &key, const char *what, std::shared_ptr<std::string> big, SetNames from,
+               SetNames to) {
+  const unsigned char *source = charsetNamed(env, from.lxu);
+  const unsigned char *target = charsetNamed(env, to.lxu);
+  if (source == nullptr || target == nullptr || big->empty()) return;
+  const auto streamBytes = static_cast<std::int64_t>(big->size());
+  auto outBuffer = std::make_shared<std::vector<char>>(4 * kChunk + 64);
+  const std::string label = what;
+  add(key, "lxu", streamBytes, [source, target, big, label] {
+    const auto start = std::chrono::steady_clock::now();
+    lxucli::convert::StreamConverter converter(source, target, false);
+    std::size_t written = 0;
+    const auto sink = [&written](const unsigned char *, std::size_t n) { written += n; };
+    for (std::size_t at = 0;;) {
+      const std::size_t got = std::min<std::size_t>(kChunk, big->size() - at);
+      std::memcpy(converter.inputSpace(), big->data() + at, got);
+      at += got;
+      const bool end = at == big->size();
+      (void)converter.process(got, end, sink);
+      if (end) break;
+    }
+    benchmark::DoNotOptimize(written);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    static std::vector<std::string> printed;
+    if (std::find(printed.begin(), printed.end(), label) == printed.end()) {
+      printed.push_back(label);
+      std::fprintf(stderr, "stream conversion (%s): %.1f MB/s, 1 GB in %.2f s\n", label.c_str(),
+                   static_cast<double>(big->size()) / seconds / 1e6, 1e9 / (static_cast<double>(big->size()) / seconds));
+    }
+  });
+  const std::string iconvFrom = from.iconv;
+  const std::string iconvTo = to.iconv;
+  add(key, "iconv", streamBytes, [big, outBuffer, iconvFrom, iconvTo] {
+    iconv_t cd = iconv_open(iconvTo.c_str(), iconvFrom.c_str());
+    std::size_t written = 0;
+    char *in = big->data();
+    std::size_t left = big->size();
+    while (left > 0) {
+      std::size_t inLeft = std::min<std::size_t>(kChunk, left);
+      const std::size_t before = inLeft;
+      char *out = outBuffer->data();
+      std::size_t outLeft = outBuffer->size();
+      (void)iconv(cd, &in, &inLeft, &out, &outLeft);
+      left -= before - inLeft;
+      written += outBuffer->size() - outLeft;
+      if (before == inLeft) break; // no progress: a cut character at the very end
+    }
+    iconv_close(cd);
+    benchmark::DoNotOptimize(written);
+  });
+  const std::string icuFrom = from.icu;
+  const std::string icuTo = to.icu;
+  add(key, "icu", streamBytes, [big, outBuffer, icuFrom, icuTo] {
+    UErrorCode e = U_ZERO_ERROR;
+    UConverter *sourceConverter = ucnv_open(icuFrom.c_str(), &e);
+    UConverter *targetConverter = ucnv_open(icuTo.c_str(), &e);
+    UChar pivot[1024];
+    UChar *pivotSource = pivot;
+    UChar *pivotTarget = pivot;
+    const char *in = big->data();
+    const char *inEnd = big->data() + big->size();
+    std::size_t written = 0;
+    while (U_SUCCESS(e) && in < inEnd) {
+      const char *chunkEnd = in + std::min<std::size_t>(kChunk, static_cast<std::size_t>(inEnd - in));
+      char *out = outBuffer->data();
+      ucnv_convertEx(targetConverter, sourceConverter, &out, out + outBuffer->size(), &in, chunkEnd, pivot,
+                     &pivotSource, &pivotTarget, pivot + 1024, false, chunkEnd == inEnd, &e);
+      written += static_cast<std::size_t>(out - outBuffer->data());
+    }
+    ucnv_close(sourceConverter);
+    ucnv_close(targetConverter);
+    benchmark::DoNotOptimize(written);
+  });
+  row(key, "iconv", std::to_string(big->size()) + " bytes in 64 KiB chunks");
+  row(key, "icu", std::to_string(big->size()) + " bytes in 64 KiB chunks, ucnv_convertEx");
+  goal(key, "iconv", 1.0);
+  goal(key, "icu", 1.0);
+}
 
 } // namespace
 
@@ -193,83 +285,28 @@ void registerCharsetBenchmarks(lxuContext *ctx) {
     }
   }
 
-  // The tool's stream loop: 64 MiB of UTF-8 Japanese to Shift_JIS in 64 KiB
-  // chunks, against iconv and ICU (ucnv_convertEx) on the same chunks.
-  const unsigned char *utf8 = charsetNamed(env, "UTF-8");
-  const unsigned char *sjis = charsetNamed(env, "SHIFT_JIS");
-  if (utf8 == nullptr || sjis == nullptr) return;
-  auto big = std::make_shared<std::string>();
-  big->reserve(kStreamBytes + 256);
-  while (big->size() < kStreamBytes) big->append(kTexts[1].sentence);
-  const auto streamBytes = static_cast<std::int64_t>(big->size());
-  const std::string key = "stream/utf8-to-shift_jis-64MiB";
-  auto outBuffer = std::make_shared<std::vector<char>>(4 * lxucli::convert::StreamConverter::kChunkBytes + 64);
-  add(key, "lxu", streamBytes, [utf8, sjis, big] {
-    const auto start = std::chrono::steady_clock::now();
-    lxucli::convert::StreamConverter converter(utf8, sjis, false);
-    std::size_t written = 0;
-    const auto sink = [&written](const unsigned char *, std::size_t n) { written += n; };
-    for (std::size_t at = 0;;) {
-      const std::size_t got = std::min<std::size_t>(lxucli::convert::StreamConverter::kChunkBytes, big->size() - at);
-      std::memcpy(converter.inputSpace(), big->data() + at, got);
-      at += got;
-      const bool end = at == big->size();
-      (void)converter.process(got, end, sink);
-      if (end) break;
-    }
-    benchmark::DoNotOptimize(written);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    static bool printed = false;
-    if (!printed) {
-      printed = true;
-      std::fprintf(stderr, "stream conversion (UTF-8 Japanese -> Shift_JIS): %.1f MB/s, 1 GB in %.2f s\n",
-                   static_cast<double>(big->size()) / seconds / 1e6, 1e9 / (static_cast<double>(big->size()) / seconds));
-    }
-  });
-  add(key, "iconv", streamBytes, [big, outBuffer] {
-    iconv_t cd = iconv_open("SHIFT_JIS", "UTF-8");
-    std::size_t written = 0;
-    char *in = big->data();
-    std::size_t left = big->size();
-    while (left > 0) {
-      std::size_t inLeft = std::min<std::size_t>(lxucli::convert::StreamConverter::kChunkBytes, left);
-      const std::size_t before = inLeft;
-      char *out = outBuffer->data();
-      std::size_t outLeft = outBuffer->size();
-      (void)iconv(cd, &in, &inLeft, &out, &outLeft);
-      left -= before - inLeft;
-      written += outBuffer->size() - outLeft;
-      if (before == inLeft) break; // no progress: a cut character at the very end
-    }
-    iconv_close(cd);
-    benchmark::DoNotOptimize(written);
-  });
-  add(key, "icu", streamBytes, [big, outBuffer] {
-    UErrorCode e = U_ZERO_ERROR;
-    UConverter *source = ucnv_open("UTF-8", &e);
-    UConverter *target = ucnv_open("Shift_JIS", &e);
-    UChar pivot[1024];
-    UChar *pivotSource = pivot;
-    UChar *pivotTarget = pivot;
-    const char *in = big->data();
-    const char *inEnd = big->data() + big->size();
-    std::size_t written = 0;
-    while (U_SUCCESS(e) && in < inEnd) {
-      const char *chunkEnd = in + std::min<std::size_t>(lxucli::convert::StreamConverter::kChunkBytes,
-                                                        static_cast<std::size_t>(inEnd - in));
-      char *out = outBuffer->data();
-      ucnv_convertEx(target, source, &out, out + outBuffer->size(), &in, chunkEnd, pivot, &pivotSource, &pivotTarget,
-                     pivot + 1024, false, chunkEnd == inEnd, &e);
-      written += static_cast<std::size_t>(out - outBuffer->data());
-    }
-    ucnv_close(source);
-    ucnv_close(target);
-    benchmark::DoNotOptimize(written);
-  });
-  row(key, "iconv", std::to_string(big->size()) + " bytes in 64 KiB chunks");
-  row(key, "icu", std::to_string(big->size()) + " bytes in 64 KiB chunks, ucnv_convertEx");
-  goal(key, "iconv", 1.0);
-  goal(key, "icu", 1.0);
+  // The tool's stream loop on 64 MiB texts in 64 KiB chunks, against iconv and
+  // ICU (ucnv_convertEx) on the same chunks: UTF-8 Japanese to Shift_JIS, and
+  // Shift_JIS and GB18030 (text without ASCII, where a chunk's last character is
+  // found only by reading the characters before it) to UTF-8.
+  const auto bigText = [](const char *iconvSet, const char *sentence) {
+    std::string utf8;
+    while (utf8.size() < 64 * 1024) utf8 += sentence;
+    const std::string piece = std::strcmp(iconvSet, "UTF-8") == 0 ? utf8 : iconvAll(iconvSet, "UTF-8", utf8);
+    auto big = std::make_shared<std::string>();
+    if (piece.empty()) return big;
+    big->reserve(kStreamBytes + piece.size());
+    while (big->size() < kStreamBytes) big->append(piece);
+    return big;
+  };
+  addStream(env, "stream/utf8-to-shift_jis-64MiB", "UTF-8 Japanese -> Shift_JIS", bigText("UTF-8", kTexts[1].sentence),
+            {"UTF-8", "UTF-8", "UTF-8"}, {"SHIFT_JIS", "Shift_JIS", "SHIFT_JIS"});
+  addStream(env, "stream/shift_jis-to-utf8-64MiB", "Shift_JIS -> UTF-8",
+            bigText("SHIFT_JIS", "日本語の文章を変換します。カタカナとひらがな、漢字が混ざっています。"),
+            {"SHIFT_JIS", "Shift_JIS", "SHIFT_JIS"}, {"UTF-8", "UTF-8", "UTF-8"});
+  addStream(env, "stream/gb18030-to-utf8-64MiB", "GB18030 -> UTF-8",
+            bigText("GB18030", "中文文本的转换测试，包括标点符号。"), {"GB18030", "GB18030", "GB18030"},
+            {"UTF-8", "UTF-8", "UTF-8"});
 }
 
 } // namespace lxubench

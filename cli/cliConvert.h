@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "layout/charData.h"
+#include "layout/multiByte.h"
 #include "nls.h"
 
 namespace lxucli::convert {
@@ -111,6 +112,7 @@ public:
     const std::uint16_t lone = 0xD800;
     substituteBytes_ = nlsUtf16ToText(substitute_, to, sizeof substitute_, &lone, 1, 0, nullptr);
     substituteUnitCount_ = nlsTextToUtf16(substituteUnits_, 4, substitute_, to, substituteBytes_, 0, nullptr);
+    fillAnchors();
   }
 
   // Where the next read puts up to kChunkBytes bytes.
@@ -185,30 +187,91 @@ private:
     }
     case Kind::Utf32: return n & ~3u;
     case Kind::ShiftSensitive: {
-      std::uint32_t i = 0;
-      bool shifted = false;
-      while (i < n) {
-        const std::uint32_t length = shiftedLength(p + i, n - i, shifted);
-        // A double-byte character cut by the end of the chunk goes on in the next.
-        if (shifted && length < 2 && i + length == n && p[i] != 0 && !isShift(p[i])) break;
-        i += length;
-      }
-      doubleByte = shifted;
-      return i;
+      // The mode at the end is the last shift byte's (the chunk begins in the
+      // single-byte mode, or with a shift-out carried); after a shift-out the
+      // bytes pair up from it, and from each zero byte, which is a character of
+      // its own and cuts the character before it short.
+      std::uint32_t last = n;
+      while (last > 0 && !isShift(p[last - 1])) --last;
+      doubleByte = last > 0 && p[last - 1] == shiftOut_;
+      if (!doubleByte) return n;
+      std::uint32_t run = n;
+      while (run > last && p[run - 1] != 0) --run;
+      // An odd byte at the end is a double-byte character cut by the chunk.
+      return (n - run) % 2 == 0 ? n : n - 1;
     }
     case Kind::MultiByte: {
-      std::uint32_t i = 0;
-      std::uint32_t last = 0;
+      // Walk from the last byte that surely begins a character, not from the
+      // start of the chunk.
+      std::uint32_t i = anchor(n);
+      if (i >= n) return n;
+      std::uint32_t last = i;
       while (i < n) {
         last = i;
         const std::uint32_t length = nlsCharacterLength(from_, p + i, n - i);
         i += length == 0 ? 1 : length;
       }
       // The last character reaches the end: it may go on.
-      return n == 0 ? 0 : last;
+      return last;
     }
     }
     return n;
+  }
+
+  // The position of input_[0, n) nearest its end at which a character surely
+  // begins whatever the bytes before it, for a multi-byte source: after the
+  // last byte that cannot continue a character, or after a single-byte
+  // character that can only end one, as sourceAnchor_ tells; 0 if none.
+  [[nodiscard]] std::uint32_t anchor(std::uint32_t n) const noexcept {
+    const unsigned char *p = input_.data();
+    for (std::uint32_t i = n; i > 0; --i) {
+      const std::uint8_t kind = sourceAnchor_[p[i - 1]];
+      if (kind == kAnchorBegins) return i - 1;
+      if (kind == kAnchorEnds) return i;
+    }
+    return 0;
+  }
+
+  // What a byte tells of the character boundaries of a multi-byte source.
+  static constexpr std::uint8_t kAnchorNone = 0;   // it may begin or continue a character
+  static constexpr std::uint8_t kAnchorBegins = 1; // it continues none: a character begins there
+  static constexpr std::uint8_t kAnchorEnds = 2;   // every character it is part of ends with it
+
+  // Fills sourceAnchor_ for the source. A table-driven set's character is its
+  // lead byte's length, cut short at the first byte not in its trail-byte set;
+  // a byte outside that set begins a character, and where no character is
+  // longer than two bytes, a byte whose own length is one ends any it is part
+  // of (it is the second byte of a pair or a character alone). GB18030 follows
+  // its own structure (two-byte trails 0x40..0xFE but 0x7F, digits in the
+  // second and fourth bytes of four-byte codes, leads 0x81..0xFE). UTF-EBCDIC,
+  // whose bytes all may continue a character once mapped, has no anchors: its
+  // chunks are walked from the start.
+  void fillAnchors() noexcept {
+    std::memset(sourceAnchor_, kAnchorNone, sizeof sourceAnchor_);
+    if (fromKind_ != Kind::MultiByte) return;
+    const std::uint32_t id = cd::load(from_, cd::kCharsetId);
+    if (id == 872) return;
+    if (id == 854) {
+      for (std::uint32_t b = 0; b < 256; ++b) {
+        const bool digit = b >= 0x30 && b <= 0x39;
+        const bool trail = b >= 0x40 && b <= 0xFE && b != 0x7F;
+        const bool lead = b >= 0x81 && b <= 0xFE;
+        if (!digit && !trail) sourceAnchor_[b] = kAnchorBegins;
+        else if (!digit && !lead) sourceAnchor_[b] = kAnchorEnds;
+      }
+      return;
+    }
+    std::uint32_t longest = 1;
+    for (std::uint32_t b = 0; b < 256; ++b) {
+      const std::uint32_t length = (cd::load(from_, cd::kLeadByteTable, b) & 3u) + 1;
+      if (length > longest) longest = length;
+    }
+    for (std::uint32_t b = 0; b < 256; ++b) {
+      const bool trail = (cd::load(from_, layout::multibyte::kTrailBytes, b >> 3) >> (b & 7) & 1) != 0;
+      const std::uint32_t length = (cd::load(from_, cd::kLeadByteTable, b) & 3u) + 1;
+      if (!trail) sourceAnchor_[b] = kAnchorBegins;
+      else if (longest <= 2 && length == 1) sourceAnchor_[b] = kAnchorEnds;
+    }
   }
 
   // The length of the source character at input_[i] of input_[0, n), and in
@@ -377,6 +440,7 @@ private:
   unsigned char targetShiftOut_ = 0;
   unsigned char targetShiftIn_ = 0;
   bool heldShiftIn_ = false; // a shift-in ending the last output, not yet sent
+  std::uint8_t sourceAnchor_[256] = {}; // kAnchor* of each source byte
   unsigned char replacementText_[16] = {};
   std::uint32_t replacementBytes_ = 0;
   bool targetKeepsAll_ = false;
