@@ -383,8 +383,9 @@ template <bool gb18030>
       n = 2;
       v = !gb18030 || tables.isTrailByte(t) ? tables.decodeTwo(b, t) : kReplacement;
     } else {
-      n = codec.length(charset, src + i, srcBytes - i);
-      v = n == 1 ? kReplacement : codec.decode(charset, src + i, n);
+      n = gb18030 ? lengthGb18030(charset, src + i, srcBytes - i) : codec.length(charset, src + i, srcBytes - i);
+      v = n == 1 ? kReplacement
+                 : gb18030 ? nlsDecodeGb18030(charset, src + i, n) : codec.decode(charset, src + i, n);
     }
     if (v > 0xFFFF && isHighSurrogate(v >> 16) && isLowSurrogate(v & 0xFFFF)) {
       if (capacity - written < 2) break;
