@@ -7,6 +7,7 @@
 // by a zero byte is never read past it.
 #include "context/lxuUnicode.h"
 #include "layout/charDataReader.h"
+#include "layout/multiByteReader.h"
 #include "nls.h"
 
 namespace lxu {
@@ -88,6 +89,49 @@ struct Read {
   return {codePointOf(converterOf(charset).decode(charset, first, n)), skipped + n};
 }
 
+enum class Family : std::uint8_t { Utf8, TableDriven, Other };
+
+// UTF-8 (873), a table-driven multi-byte set (converterOf's last choice), or
+// another family; for a set that is neither single-byte nor shift-sensitive.
+[[nodiscard]] Family familyOf(const unsigned char *charset, std::uint32_t flags) noexcept {
+  switch (layout::load(charset, cd::kCharsetId)) {
+  case 873: return Family::Utf8;
+  case 854:
+  case 871:
+  case 872:
+  case NLS_CHARSET_UTF16:
+  case NLS_CHARSET_UTF16LE: return Family::Other;
+  default: break;
+  }
+  return (flags & cd::kFlagFourByteUnicode) != 0 ? Family::Other : Family::TableDriven;
+}
+
+// A two-byte code of a table-driven set at b whose second byte continues it
+// (lead, the lead-byte table's length less one, is 1), decoded through its row
+// as the converter decodes it; bytes 0 for any other, left to the converter.
+[[nodiscard]] Read readTwoBytes(const unsigned char *charset, const unsigned char *b, std::uint32_t lead) noexcept {
+  if (lead != 1 || !layout::multibyte::isTrailByte(charset, b[1])) return {0, 0};
+  return {codePointOf(layout::multibyte::decodeRows(charset, b, 2)), 2};
+}
+
+// A well-formed UTF-8 character of two or three bytes at b, read in place (what
+// the converter of 873 gives for it); bytes 0 for any other, left to the
+// converter. A byte is read only after the one before it continues the
+// character, so a terminator is never passed.
+[[nodiscard]] Read readUtf8(const unsigned char *b) noexcept {
+  const std::uint32_t b0 = b[0];
+  if (b0 >= 0xC2 && b0 <= 0xDF) {
+    if ((b[1] & 0xC0) != 0x80) return {0, 0};
+    return {(b0 & 0x1F) << 6 | (b[1] & 0x3Fu), 2};
+  }
+  if ((b0 & 0xF0) != 0xE0) return {0, 0};
+  const std::uint32_t b1 = b[1];
+  if ((b1 & 0xC0) != 0x80 || (b0 == 0xE0 && b1 < 0xA0) || (b0 == 0xED && b1 > 0x9F)) return {0, 0};
+  const std::uint32_t b2 = b[2];
+  if ((b2 & 0xC0) != 0x80) return {0, 0};
+  return {(b0 & 0x0F) << 12 | (b1 & 0x3F) << 6 | (b2 & 0x3F), 3};
+}
+
 } // namespace
 } // namespace lxu
 
@@ -112,6 +156,22 @@ LXU_EXPORT uint32_t lxu4GUb1AbstChar(lxuContext *ctx, const unsigned char *b) no
     const Read read = readShifted(charset, b);
     env->lastLength = read.bytes;
     return read.value;
+  }
+  // The common characters of UTF-8 and of the table-driven multi-byte sets read
+  // in place, with what the length function and converter give for them.
+  const Family family = familyOf(charset, flags);
+  if (family == Family::Utf8 || family == Family::TableDriven) {
+    const std::uint32_t lead = layout::load(charset, cd::kLeadByteTable, b[0]) & 3;
+    const bool oneByte = family == Family::Utf8 ? b[0] < 0x80 : lead == 0;
+    if (oneByte) {
+      env->lastLength = 1;
+      return lead != 0 ? kReplacement : layout::load(charset, cd::kToUnicodeTable, b[0]);
+    }
+    const Read read = family == Family::Utf8 ? readUtf8(b) : readTwoBytes(charset, b, lead);
+    if (read.bytes != 0) {
+      env->lastLength = read.bytes;
+      return read.value;
+    }
   }
   std::uint32_t n = nlsCharacterLength(charset, b, kUnlimited);
   if (n == 0) n = 1;
