@@ -112,7 +112,7 @@ public:
     const std::uint16_t lone = 0xD800;
     substituteBytes_ = nlsUtf16ToText(substitute_, to, sizeof substitute_, &lone, 1, 0, nullptr);
     substituteUnitCount_ = nlsTextToUtf16(substituteUnits_, 4, substitute_, to, substituteBytes_, 0, nullptr);
-    fillAnchors();
+    fillSourceTables();
   }
 
   // Where the next read puts up to kChunkBytes bytes.
@@ -208,8 +208,7 @@ private:
       std::uint32_t last = i;
       while (i < n) {
         last = i;
-        const std::uint32_t length = nlsCharacterLength(from_, p + i, n - i);
-        i += length == 0 ? 1 : length;
+        i += sourceLength(p + i, n - i);
       }
       // The last character reaches the end: it may go on.
       return last;
@@ -232,22 +231,41 @@ private:
     return 0;
   }
 
+  // The length of the multi-byte source character at p (left > 0 readable) as
+  // nlsCharacterLength gives it: a single byte and a whole pair of the kinds
+  // sourceStep_ names are told here, any other through the NLS core.
+  [[nodiscard]] std::uint32_t sourceLength(const unsigned char *p, std::uint32_t left) const noexcept {
+    const std::uint8_t step = sourceStep_[p[0]];
+    if (step == kStepOne) return 1;
+    if (step == kStepPair && left >= 2 && sourceTrail_[p[1]] != 0) return 2;
+    const std::uint32_t length = nlsCharacterLength(from_, p, left);
+    return length == 0 ? 1 : length;
+  }
+
+  // How sourceLength reads a first byte.
+  static constexpr std::uint8_t kStepAsk = 0;  // through the NLS core
+  static constexpr std::uint8_t kStepOne = 1;  // a character of one byte
+  static constexpr std::uint8_t kStepPair = 2; // two bytes when the next is in sourceTrail_
+
   // What a byte tells of the character boundaries of a multi-byte source.
   static constexpr std::uint8_t kAnchorNone = 0;   // it may begin or continue a character
   static constexpr std::uint8_t kAnchorBegins = 1; // it continues none: a character begins there
   static constexpr std::uint8_t kAnchorEnds = 2;   // every character it is part of ends with it
 
-  // Fills sourceAnchor_ for the source. A table-driven set's character is its
-  // lead byte's length, cut short at the first byte not in its trail-byte set;
-  // a byte outside that set begins a character, and where no character is
-  // longer than two bytes, a byte whose own length is one ends any it is part
-  // of (it is the second byte of a pair or a character alone). GB18030 follows
-  // its own structure (two-byte trails 0x40..0xFE but 0x7F, digits in the
-  // second and fourth bytes of four-byte codes, leads 0x81..0xFE). UTF-EBCDIC,
-  // whose bytes all may continue a character once mapped, has no anchors: its
+  // Fills sourceAnchor_, sourceStep_ and sourceTrail_ for the source. A
+  // table-driven set's character is its lead byte's length, cut short at the
+  // first byte not in its trail-byte set; a byte outside that set begins a
+  // character, and where no character is longer than two bytes, a byte whose own
+  // length is one ends any it is part of (it is the second byte of a pair or a
+  // character alone). GB18030 follows its own structure (two-byte trails
+  // 0x40..0xFE but 0x7F, digits in the second and fourth bytes of four-byte
+  // codes, leads 0x81..0xFE). UTF-EBCDIC, whose bytes all may continue a
+  // character once mapped, has no anchors and asks the core every length: its
   // chunks are walked from the start.
-  void fillAnchors() noexcept {
+  void fillSourceTables() noexcept {
     std::memset(sourceAnchor_, kAnchorNone, sizeof sourceAnchor_);
+    std::memset(sourceStep_, kStepAsk, sizeof sourceStep_);
+    std::memset(sourceTrail_, 0, sizeof sourceTrail_);
     if (fromKind_ != Kind::MultiByte) return;
     const std::uint32_t id = cd::load(from_, cd::kCharsetId);
     if (id == 872) return;
@@ -258,6 +276,10 @@ private:
         const bool lead = b >= 0x81 && b <= 0xFE;
         if (!digit && !trail) sourceAnchor_[b] = kAnchorBegins;
         else if (!digit && !lead) sourceAnchor_[b] = kAnchorEnds;
+        // A lead byte and a two-byte trail are a pair; a digit after a lead
+        // begins a four-byte code, which the core reads.
+        sourceStep_[b] = lead ? kStepPair : kStepOne;
+        sourceTrail_[b] = trail ? 1 : 0;
       }
       return;
     }
@@ -271,6 +293,8 @@ private:
       const std::uint32_t length = (cd::load(from_, cd::kLeadByteTable, b) & 3u) + 1;
       if (!trail) sourceAnchor_[b] = kAnchorBegins;
       else if (longest <= 2 && length == 1) sourceAnchor_[b] = kAnchorEnds;
+      sourceStep_[b] = length == 1 ? kStepOne : length == 2 ? kStepPair : kStepAsk;
+      sourceTrail_[b] = trail ? 1 : 0;
     }
   }
 
@@ -345,7 +369,9 @@ private:
   void send(std::uint32_t bytes, bool end, Sink &sink) {
     const unsigned char *out = output_.data();
     if (toKind_ == Kind::ShiftSensitive) {
-      if (heldShiftIn_) {
+      // A chunk with no output (its bytes all carried, or shift bytes only)
+      // leaves a held shift-in held.
+      if (heldShiftIn_ && (bytes > 0 || end)) {
         heldShiftIn_ = false;
         if (bytes > 0 && out[0] == targetShiftOut_) {
           ++out;
@@ -441,6 +467,8 @@ private:
   unsigned char targetShiftIn_ = 0;
   bool heldShiftIn_ = false; // a shift-in ending the last output, not yet sent
   std::uint8_t sourceAnchor_[256] = {}; // kAnchor* of each source byte
+  std::uint8_t sourceStep_[256] = {};   // kStep* of each source byte
+  std::uint8_t sourceTrail_[256] = {};  // 1 for a byte that continues a pair
   unsigned char replacementText_[16] = {};
   std::uint32_t replacementBytes_ = 0;
   bool targetKeepsAll_ = false;
