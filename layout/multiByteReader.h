@@ -80,6 +80,16 @@ struct Row {
   return cp == kUnmappedRun ? kUnmapped : cp + (index - first);
 }
 
+// The value of GB18030 four-byte index (below kGb18030Codes): a BMP unit through
+// the range table, a packed pair for the supplementary characters, U+FFFD for
+// the indexes between and after.
+[[nodiscard]] inline std::uint32_t gb18030Value(const unsigned char *object, std::uint32_t index) noexcept {
+  if (index < kGb18030BmpCodes) return gb18030BmpCodePoint(object, index);
+  const std::uint32_t offset = index - kGb18030SupplementaryBase;
+  if (index < kGb18030SupplementaryBase || offset > 0xFFFFF) return kUnmapped;
+  return codePointToPacked(0x10000 + offset);
+}
+
 // The tables of one set located once, for the loops that convert a whole text:
 // the same reads as row, value, isTrailByte and bmpEntry above, without the
 // header loads of each call.

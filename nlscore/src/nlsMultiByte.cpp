@@ -96,11 +96,7 @@ NLS_API uint32_t nlsDecodeGb18030(const unsigned char *charset, const unsigned c
   default: return kReplacement;
   }
   if (!gbLead(bytes[0]) || !gbDigit(bytes[1]) || !gbLead(bytes[2]) || !gbDigit(bytes[3])) return kReplacement;
-  const std::uint32_t index = mb::gb18030Index(bytes[0], bytes[1], bytes[2], bytes[3]);
-  if (index < mb::kGb18030BmpCodes) return mb::gb18030BmpCodePoint(charset, index);
-  const std::uint32_t offset = index - mb::kGb18030SupplementaryBase;
-  if (index < mb::kGb18030SupplementaryBase || offset > 0xFFFFF) return kReplacement;
-  return layout::codePointToPacked(0x10000 + offset);
+  return mb::gb18030Value(charset, mb::gb18030Index(bytes[0], bytes[1], bytes[2], bytes[3]));
 }
 
 NLS_API uint32_t nlsEncodeGb18030(const unsigned char *charset, unsigned char *out, uint32_t ch, uint32_t,

@@ -347,17 +347,19 @@ template <bool multiByte>
 
 // ---- Table-driven multi-byte sets and GB18030 ------------------------------------
 
-// The loops of familyToUtf16 and utf16ToFamily for these sets with the common
-// characters read from the tables in place: a byte the lead-byte table calls a
-// character of its own, and a two-byte code whose second byte continues it (for
-// GB18030 one of its two-byte trail bytes, whatever the lead-byte table says)
-// decode through one row; a BMP unit whose entry holds one to three bytes encodes
-// through the two-level table. Everything else (shorter or ill-formed codes,
-// EUC-JP's three-byte codes, GB18030's four-byte codes, surrogates and pairs,
+// The loops of familyToUtf16 and utf16ToFamily for these sets, with the common
+// characters read from the tables in place. Decoding: a byte the lead-byte table
+// calls a character of its own, a two-byte code whose second byte continues it
+// (for GB18030 one of its two-byte trail bytes, whatever the lead-byte table
+// says) through one row, and a whole four-byte code of GB18030 through its
+// ranges. Encoding: a BMP unit whose entry holds one to three bytes (or, in
+// GB18030, a four-byte code) through the two-level table. Everything else
+// (cut or ill-formed codes, EUC-JP's three-byte codes, surrogates and pairs,
 // unmapped units) goes through the family's functions as before, so every
 // result is theirs.
 [[nodiscard]] constexpr bool gbLead(std::uint32_t b) noexcept { return b >= 0x81 && b <= 0xFE; }
 [[nodiscard]] constexpr bool gbTrail(std::uint32_t b) noexcept { return b >= 0x40 && b <= 0xFE && b != 0x7F; }
+[[nodiscard]] constexpr bool gbDigit(std::uint32_t b) noexcept { return b >= 0x30 && b <= 0x39; }
 
 template <bool gb18030>
 [[nodiscard]] std::uint32_t multiByteToUtf16(const unsigned char *charset, std::uint16_t *dst, std::uint32_t capacity,
@@ -382,6 +384,10 @@ template <bool gb18030>
     if (gb18030 ? gbLead(b) && gbTrail(t) : kind == 1 && t != 0 && tables.isTrailByte(t)) {
       n = 2;
       v = !gb18030 || tables.isTrailByte(t) ? tables.decodeTwo(b, t) : kReplacement;
+    } else if (gb18030 && gbLead(b) && gbDigit(t) && srcBytes - i >= 4 && gbLead(src[i + 2]) &&
+               gbDigit(src[i + 3])) {
+      n = 4;
+      v = layout::multibyte::gb18030Value(charset, layout::multibyte::gb18030Index(b, t, src[i + 2], src[i + 3]));
     } else {
       n = gb18030 ? lengthGb18030(charset, src + i, srcBytes - i) : codec.length(charset, src + i, srcBytes - i);
       v = n == 1 ? kReplacement
@@ -418,6 +424,19 @@ template <bool gb18030>
     // at most each), so the inner loop checks only its end.
     const std::uint32_t byRoom = (lastByte - written) / 4 + 1;
     const std::uint32_t end = k + (lastUnit + 1 - k < byRoom ? lastUnit + 1 - k : byRoom);
+    // Two units at a time while both have codes of one to three bytes.
+    for (; end - k >= 2; k += 2) {
+      const std::uint32_t u0 = src[k], u1 = src[k + 1];
+      if (layout::isSurrogate(u0) || layout::isSurrogate(u1)) break;
+      const std::uint32_t e0 = tables.bmpEntry(u0), e1 = tables.bmpEntry(u1);
+      const std::uint32_t n0 = layout::multibyte::entryLength(e0), n1 = layout::multibyte::entryLength(e1);
+      if (n0 - 1 >= 3 || n1 - 1 >= 3) break;
+      const std::uint32_t w0 = __builtin_bswap32(layout::multibyte::entryBytes(e0) << (32 - 8 * n0));
+      const std::uint32_t w1 = __builtin_bswap32(layout::multibyte::entryBytes(e1) << (32 - 8 * n1));
+      std::memcpy(dst + written, &w0, 4);
+      std::memcpy(dst + written + n0, &w1, 4);
+      written += n0 + n1;
+    }
     for (; k < end; ++k) {
       const std::uint32_t unit = src[k];
       if (layout::isSurrogate(unit)) goto done;
