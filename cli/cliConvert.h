@@ -207,6 +207,20 @@ private:
       if (i >= n) return n;
       std::uint32_t last = i;
       while (i < n) {
+        // From a character's start, a run of bytes each of which begins a pair
+        // and can end one is read as pairs: text without single bytes is
+        // crossed a byte test at a time, not a character's length at a time.
+        std::uint32_t run = i;
+        while (run + 8 <= n && (sourceRun_[p[run]] & sourceRun_[p[run + 1]] & sourceRun_[p[run + 2]] &
+                                sourceRun_[p[run + 3]] & sourceRun_[p[run + 4]] & sourceRun_[p[run + 5]] &
+                                sourceRun_[p[run + 6]] & sourceRun_[p[run + 7]]) != 0)
+          run += 8;
+        while (run < n && sourceRun_[p[run]] != 0) ++run;
+        if (run - i >= 2) {
+          i += (run - i) & ~1u;
+          last = i - 2;
+          continue;
+        }
         last = i;
         i += sourceLength(p + i, n - i);
       }
@@ -252,9 +266,9 @@ private:
   static constexpr std::uint8_t kAnchorBegins = 1; // it continues none: a character begins there
   static constexpr std::uint8_t kAnchorEnds = 2;   // every character it is part of ends with it
 
-  // Fills sourceAnchor_, sourceStep_ and sourceTrail_ for the source. A
-  // table-driven set's character is its lead byte's length, cut short at the
-  // first byte not in its trail-byte set; a byte outside that set begins a
+  // Fills sourceAnchor_, sourceStep_, sourceTrail_ and sourceRun_ for the
+  // source. A table-driven set's character is its lead byte's length, cut short
+  // at the first byte not in its trail-byte set; a byte outside that set begins a
   // character, and where no character is longer than two bytes, a byte whose own
   // length is one ends any it is part of (it is the second byte of a pair or a
   // character alone). GB18030 follows its own structure (two-byte trails
@@ -266,6 +280,7 @@ private:
     std::memset(sourceAnchor_, kAnchorNone, sizeof sourceAnchor_);
     std::memset(sourceStep_, kStepAsk, sizeof sourceStep_);
     std::memset(sourceTrail_, 0, sizeof sourceTrail_);
+    std::memset(sourceRun_, 0, sizeof sourceRun_);
     if (fromKind_ != Kind::MultiByte) return;
     const std::uint32_t id = cd::load(from_, cd::kCharsetId);
     if (id == 872) return;
@@ -280,6 +295,7 @@ private:
         // begins a four-byte code, which the core reads.
         sourceStep_[b] = lead ? kStepPair : kStepOne;
         sourceTrail_[b] = trail ? 1 : 0;
+        sourceRun_[b] = lead && trail ? 1 : 0;
       }
       return;
     }
@@ -295,6 +311,7 @@ private:
       else if (longest <= 2 && length == 1) sourceAnchor_[b] = kAnchorEnds;
       sourceStep_[b] = length == 1 ? kStepOne : length == 2 ? kStepPair : kStepAsk;
       sourceTrail_[b] = trail ? 1 : 0;
+      sourceRun_[b] = length == 2 && trail ? 1 : 0;
     }
   }
 
@@ -469,6 +486,7 @@ private:
   std::uint8_t sourceAnchor_[256] = {}; // kAnchor* of each source byte
   std::uint8_t sourceStep_[256] = {};   // kStep* of each source byte
   std::uint8_t sourceTrail_[256] = {};  // 1 for a byte that continues a pair
+  std::uint8_t sourceRun_[256] = {};    // 1 for a byte that begins a pair and continues one
   unsigned char replacementText_[16] = {};
   std::uint32_t replacementBytes_ = 0;
   bool targetKeepsAll_ = false;
