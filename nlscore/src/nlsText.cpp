@@ -7,10 +7,13 @@
 // the bulk loop of that encoding: the single-byte sets (toUnicodeTable and the
 // UTF-16 -> byte table of layout/charData.h), the UTF-16 set (units most
 // significant byte first) and UTF-8 (873: ASCII runs eight bytes at a time, two-
-// and three-byte characters decoded in place). Every other set, and conversions
-// between two sets that are not both single-byte, go one character at a time
-// through text::Reader and text::Writer over the set's converter family, which
-// also keep the shift state of a shift-sensitive set within the one text.
+// and three-byte characters decoded in place), the table-driven multi-byte sets
+// and GB18030 (their common codes read from layout/multiByteReader.h's tables in
+// place, the rest through their converters) and the other Unicode forms (their
+// converters called in one loop). Shift-sensitive sets, and conversions between
+// two sets that are not both single-byte, go one character at a time through
+// text::Reader and text::Writer over the set's converter family, which also keep
+// the shift state of a shift-sensitive set within the one text.
 #include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -284,26 +287,18 @@ inline constexpr std::uint32_t kIdentityScanFrom = 64; // characters; shorter te
   return written;
 }
 
-// ---- Multi-byte sets and the other Unicode forms, without shift bytes ----------------
+// ---- The other Unicode forms (871, 872, UTF-16LE, UTF-32) ----------------------------
 
-// A text of a set with a converter family but no shift state, decoded in one loop
-// with the family's functions called directly: a byte the lead-byte table calls a
-// character of its own (multi-byte sets only) is read from toUnicodeTable.
-template <bool multiByte>
+// A text of such a set, decoded in one loop with the family's functions called
+// directly.
 [[nodiscard]] std::uint32_t familyToUtf16(const unsigned char *charset, std::uint16_t *dst, std::uint32_t capacity,
                                           const unsigned char *src, std::uint32_t srcBytes) noexcept {
   const Codec &codec = *codecFor(charset);
   std::uint32_t written = 0;
   std::uint32_t i = 0;
   while (i < srcBytes && written < capacity) {
-    const unsigned char b = src[i];
-    if (multiByte && (layout::load(charset, cd::kLeadByteTable, b) & 3) == 0) {
-      dst[written++] = layout::load(charset, cd::kToUnicodeTable, b);
-      ++i;
-      continue;
-    }
     const std::uint32_t n = codec.length(charset, src + i, srcBytes - i);
-    const std::uint32_t v = multiByte && n == 1 ? kReplacement : codec.decode(charset, src + i, n);
+    const std::uint32_t v = codec.decode(charset, src + i, n);
     if (v > 0xFFFF && isHighSurrogate(v >> 16) && isLowSurrogate(v & 0xFFFF)) {
       if (capacity - written < 2) break;
       dst[written++] = static_cast<std::uint16_t>(v >> 16);
@@ -347,7 +342,7 @@ template <bool multiByte>
 
 // ---- Table-driven multi-byte sets and GB18030 ------------------------------------
 
-// The loops of familyToUtf16 and utf16ToFamily for these sets, with the common
+// The loops of familyToUtf16 and utf16ToFamily, for these sets with the common
 // characters read from the tables in place. Decoding: a byte the lead-byte table
 // calls a character of its own, a two-byte code whose second byte continues it
 // (for GB18030 one of its two-byte trail bytes, whatever the lead-byte table
@@ -579,7 +574,7 @@ NLS_API uint32_t nlsTextToUtf16(uint16_t *dst, uint32_t capacity, const unsigned
       return nls::multiByteToUtf16<true>(charset, dst, capacity, src, srcBytes);
     return nls::multiByteToUtf16<false>(charset, dst, capacity, src, srcBytes);
   case nls::text::Encoding::Unicode:
-    return nls::familyToUtf16<false>(charset, dst, capacity, src, srcBytes);
+    return nls::familyToUtf16(charset, dst, capacity, src, srcBytes);
   case nls::text::Encoding::None:
     return 0;
   default:
