@@ -7,7 +7,8 @@
 // units). Random values are written into a block of exactly the size a
 // null-output call reports, which each write must fill and not pass; a scalar
 // value comes back from its bytes with lastLength their length, unless the set
-// wrote its substitute for it. Each character read is also what the string
+// wrote its substitute for it or a one-way code (read back as a character that
+// writes those same bytes). Each character read is also what the string
 // conversion reads from its bytes.
 // Input: a byte choosing the set, a byte choosing the mode, two bytes unused,
 // then the text (or, to write, little-endian 32-bit values).
@@ -126,8 +127,16 @@ void writeValues(std::uint32_t set, fuzz::Input &in) {
     ctx->environment->lastLength = kUntouched;
     const std::uint32_t cp = lxu4GUb1AbstChar(ctx, text.get());
     const bool isSubstitute = n == subCount && std::memcmp(out.get(), substitute.get(), n) == 0;
-    if (cp != value && !isSubstitute)
-      fuzz::fail("%s: U+%04X wrote %u bytes that read as U+%04X", kSets[set], value, n, cp);
+    if (cp != value && !isSubstitute) {
+      // A one-way encoding (IBM939 writes U+007E as the code of U+203E, as the
+      // reference does) reads as another character, which must write the same
+      // bytes: the code is that character's own.
+      unsigned char again[24];
+      const std::uint32_t m = lxu4PUb1AbstChar(ctx, again, cp);
+      if (m != n || std::memcmp(again, out.get(), n) != 0)
+        fuzz::fail("%s: U+%04X wrote %u bytes that read as U+%04X, which writes other bytes", kSets[set], value,
+                   n, cp);
+    }
     if (cp == value && std::strcmp(kSets[set], "UTF-16") != 0 && ctx->environment->lastLength != n)
       fuzz::fail("%s: U+%04X took %u bytes, read back with lastLength %u", kSets[set], value, n,
                  ctx->environment->lastLength);
