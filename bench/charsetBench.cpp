@@ -28,7 +28,7 @@ namespace {
 // One text of the runs: its name, the set's names for lxu, ICU and iconv, the
 // language whose context reads it one character at a time, and a sentence of
 // UTF-8 repeated to the length.
-struct TextSpec {
+struct SampleText {
   const char *input;
   const char *lxuSet;
   const char *icuSet;
@@ -36,7 +36,7 @@ struct TextSpec {
   const char *sentence;
 };
 
-constexpr TextSpec kTexts[] = {
+constexpr SampleText kTexts[] = {
     {"utf8-english", "UTF-8", "UTF-8", "UTF-8",
      "The quick brown fox jumps over the lazy dog, and then it runs back home again. "},
     {"utf8-japanese", "UTF-8", "UTF-8", "UTF-8",
@@ -177,18 +177,18 @@ void addStream(nlsEnv *env, const std::string &key, const char *what, std::share
 
 void registerCharsetBenchmarks(lxuContext *ctx) {
   nlsEnv *env = ctx->environment;
-  for (const TextSpec &spec : kTexts) {
-    const unsigned char *set = charsetNamed(env, spec.lxuSet);
+  for (const SampleText &sample : kTexts) {
+    const unsigned char *set = charsetNamed(env, sample.lxuSet);
     if (set == nullptr) {
-      std::fprintf(stderr, "charsetBench: no character set %s; its runs are left out\n", spec.lxuSet);
+      std::fprintf(stderr, "charsetBench: no character set %s; its runs are left out\n", sample.lxuSet);
       continue;
     }
     std::string utf8;
-    while (utf8.size() < kTextBytes) utf8 += spec.sentence;
+    while (utf8.size() < kTextBytes) utf8 += sample.sentence;
     auto text = std::make_shared<std::string>(
-        std::strcmp(spec.iconvSet, "UTF-8") == 0 ? utf8 : iconvAll(spec.iconvSet, "UTF-8", utf8));
+        std::strcmp(sample.iconvSet, "UTF-8") == 0 ? utf8 : iconvAll(sample.iconvSet, "UTF-8", utf8));
     if (text->empty()) continue;
-    const std::string input = spec.input;
+    const std::string input = sample.input;
     const auto bytes = static_cast<std::int64_t>(text->size());
 
     // The UTF-16 of the text, which every side must give.
@@ -200,9 +200,9 @@ void registerCharsetBenchmarks(lxuContext *ctx) {
     auto byteOut = std::make_shared<std::vector<unsigned char>>(units->size() * 4 + 16);
 
     UErrorCode status = U_ZERO_ERROR;
-    UConverter *icu = ucnv_open(spec.icuSet, &status);
+    UConverter *icu = ucnv_open(sample.icuSet, &status);
     if (U_FAILURE(status)) continue;
-    auto *pair = new IconvPair{iconv_open("UTF-16LE", spec.iconvSet), iconv_open(spec.iconvSet, "UTF-16LE")};
+    auto *pair = new IconvPair{iconv_open("UTF-16LE", sample.iconvSet), iconv_open(sample.iconvSet, "UTF-16LE")};
 
     const std::string work = std::to_string(text->size()) + " bytes, " + std::to_string(units->size()) + " units";
     const std::string toKey = "toUtf16/" + input;
@@ -256,7 +256,7 @@ void registerCharsetBenchmarks(lxuContext *ctx) {
     goal(fromKey, "iconv", 1.0);
 
     // One character at a time, in a context whose language has the set.
-    const std::string language = std::string("AMERICAN_AMERICA.") + spec.lxuSet;
+    const std::string language = std::string("AMERICAN_AMERICA.") + sample.lxuSet;
     lxuContext *setCtx = lxuGetCtx(nullptr, nullptr, language.c_str());
     if (setCtx != nullptr) {
       const std::string charKey = "getChar/" + input;

@@ -46,7 +46,7 @@ enum class Kind {
   Utf,        // codes are the encodings of the scalar values
 };
 
-struct SetSpec {
+struct SetCase {
   const char *name;    // lxu's set name
   const char *iconv;   // the C library's name
   const char *charmap; // its charmap under /usr/share/i18n/charmaps (a .txt name: the
@@ -54,7 +54,7 @@ struct SetSpec {
   Kind kind;
 };
 
-const SetSpec kSets[] = {
+const SetCase kSets[] = {
     {"US7ASCII", "ANSI_X3.4-1968", "ANSI_X3.4-1968", Kind::SingleByte},
     {"ISO-8859-1", "ISO-8859-1", "ISO-8859-1", Kind::SingleByte},
     {"ISO-8859-2", "ISO-8859-2", "ISO-8859-2", Kind::SingleByte},
@@ -80,7 +80,7 @@ const SetSpec kSets[] = {
     {"UTF-32BE", "UTF-32BE", nullptr, Kind::Utf},
 };
 
-void PrintTo(const SetSpec &set, std::ostream *os) { *os << set.name; }
+void PrintTo(const SetCase &set, std::ostream *os) { *os << set.name; }
 
 std::string hex(const Bytes &bytes) {
   std::string s;
@@ -224,19 +224,19 @@ const Charmap &charmapOf(const char *name) {
 
 // A double-byte code of a shift-sensitive set is in its charmap without the
 // shift-out byte before it.
-Bytes unframed(const SetSpec &set, const Bytes &bytes) {
+Bytes unframed(const SetCase &set, const Bytes &bytes) {
   if (set.kind == Kind::Shifted && bytes.size() > 1 && bytes[0] == 0x0E) return Bytes(bytes.begin() + 1, bytes.end());
   return bytes;
 }
 
-bool charmapDecodes(const SetSpec &set, const Bytes &code, std::uint32_t cp) {
+bool charmapDecodes(const SetCase &set, const Bytes &code, std::uint32_t cp) {
   if (set.charmap == nullptr) return false;
   const Charmap &map = charmapOf(set.charmap);
   const auto found = map.toUnicode.find(unframed(set, code));
   return found == map.toUnicode.end() ? cp == kReplacement : found->second == cp;
 }
 
-bool charmapEncodes(const SetSpec &set, std::uint32_t cp, const Bytes &bytes, const Bytes &substitute) {
+bool charmapEncodes(const SetCase &set, std::uint32_t cp, const Bytes &bytes, const Bytes &substitute) {
   if (set.charmap == nullptr) return false;
   const Charmap &map = charmapOf(set.charmap);
   const auto range = map.fromUnicode.equal_range(cp);
@@ -269,7 +269,7 @@ Bytes lxuEncode(lxuContext *ctx, std::uint32_t cp) {
 
 // The codes of a set to try, in order; f(code, the bytes lxu reads).
 template <class F>
-void forEachCode(const SetSpec &set, F f) {
+void forEachCode(const SetCase &set, F f) {
   Bytes code;
   for (unsigned b = 0; b < 256; ++b) {
     if (set.kind == Kind::Shifted && (b == 0x0E || b == 0x0F)) continue;
@@ -312,18 +312,18 @@ void forEachCode(const SetSpec &set, F f) {
   }
 }
 
-bool hasSupplementary(const SetSpec &set) { return set.kind == Kind::Utf || set.kind == Kind::Gb18030; }
+bool hasSupplementary(const SetCase &set) { return set.kind == Kind::Utf || set.kind == Kind::Gb18030; }
 
-class CharsetReference : public ::testing::TestWithParam<SetSpec> {};
+class CharsetReference : public ::testing::TestWithParam<SetCase> {};
 
-std::string setName(const ::testing::TestParamInfo<SetSpec> &info) {
+std::string setName(const ::testing::TestParamInfo<SetCase> &info) {
   std::string s;
   for (const char *p = info.param.name; *p; ++p) s += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
   return s;
 }
 
 TEST_P(CharsetReference, DecodesEveryCodeAsIconvDoes) {
-  const SetSpec &set = GetParam();
+  const SetCase &set = GetParam();
   const Context ctx(set.name);
   ASSERT_NE(static_cast<lxuContext *>(ctx), nullptr) << "no context for AMERICAN_AMERICA." << set.name << ": " << nlsLastError();
   Iconv toUtf32("UTF-32LE", set.iconv);
@@ -384,7 +384,7 @@ TEST_P(CharsetReference, DecodesEveryCodeAsIconvDoes) {
 }
 
 TEST_P(CharsetReference, EncodesEveryScalarValueAsIconvDoes) {
-  const SetSpec &set = GetParam();
+  const SetCase &set = GetParam();
   const Context ctx(set.name);
   ASSERT_NE(static_cast<lxuContext *>(ctx), nullptr) << "no context for AMERICAN_AMERICA." << set.name << ": " << nlsLastError();
   Iconv fromUtf32(set.iconv, "UTF-32LE");
@@ -504,7 +504,7 @@ TEST(CharsetReferenceIcu, Gb18030DiffersFromIcuOnlyWhereKnown) {
   ASSERT_NE(static_cast<lxuContext *>(ctx), nullptr) << "no context for AMERICAN_AMERICA.GB18030: " << nlsLastError();
   Icu icu("gb18030");
   ASSERT_NE(icu.cnv, nullptr);
-  const SetSpec &set = kSets[16];
+  const SetCase &set = kSets[16];
   ASSERT_STREQ(set.name, "GB18030");
   std::vector<std::string> differences;
   forEachCode(set, [&](const Bytes &code, const Bytes &read) {
