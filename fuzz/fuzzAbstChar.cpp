@@ -19,42 +19,23 @@
 
 namespace {
 
-constexpr const char *kSets[] = {"US7ASCII",  "ISO-8859-1", "ISO-8859-2", "ISO-8859-5", "ISO-8859-7",
-                                 "ISO-8859-15", "WINDOWS-1250", "WINDOWS-1252", "IBM037",   "IBM1047",
-                                 "KOI8-R",    "UTF-8",      "CESU-8",     "UTF-EBCDIC", "UTF-16",
-                                 "UTF-16LE",  "UTF-32BE",   "GB18030",    "SHIFT_JIS",  "EUC-JP",
-                                 "EUC-KR",    "BIG5",       "GBK",        "IBM939"};
-constexpr std::uint32_t kSetCount = sizeof kSets / sizeof kSets[0];
+using fuzz::kCharsetCount;
+using fuzz::kCharsets;
 constexpr std::uint32_t kUntouched = 0xA5A5A5A5;
-
-// The context of AMERICAN_AMERICA in each set, made on first use. A set that does
-// not build stops the run: every set must be there.
-lxuContext *contextFor(std::uint32_t set) {
-  static lxuContext *contexts[kSetCount] = {};
-  if (contexts[set] == nullptr) {
-    const std::string name = std::string("AMERICAN_AMERICA.") + kSets[set];
-    contexts[set] = lxuGetCtx(nullptr, nullptr, name.c_str());
-    if (contexts[set] == nullptr) {
-      std::fprintf(stderr, "fuzz: no context for %s: %s\n", name.c_str(), nlsLastError());
-      std::abort();
-    }
-  }
-  return contexts[set];
-}
 
 // The width of the set's terminator, and of its units where a zero byte is no
 // terminator: the UTF-16 and UTF-32 sets.
 std::size_t unitBytes(std::uint32_t set) {
-  if (std::strcmp(kSets[set], "UTF-32BE") == 0) return 4;
-  if (std::strncmp(kSets[set], "UTF-16", 6) == 0) return 2;
+  if (std::strcmp(kCharsets[set], "UTF-32BE") == 0) return 4;
+  if (std::strncmp(kCharsets[set], "UTF-16", 6) == 0) return 2;
   return 1;
 }
 
 void readText(std::uint32_t set, const std::uint8_t *data, std::size_t size) {
-  lxuContext *ctx = contextFor(set);
+  lxuContext *ctx = fuzz::charsetContext(set);
   const std::size_t unit = unitBytes(set);
-  const bool bigEndian16 = std::strcmp(kSets[set], "UTF-16") == 0;
-  const bool shiftSensitive = std::strcmp(kSets[set], "IBM939") == 0;
+  const bool bigEndian16 = std::strcmp(kCharsets[set], "UTF-16") == 0;
+  const bool shiftSensitive = std::strcmp(kCharsets[set], "IBM939") == 0;
   const unsigned char *charset = ctx->environment->objectDirectory->objectTable[ctx->charsetIndex];
   // Whole units of text, then a zero terminator that ends the block.
   const std::size_t textBytes = size - size % unit;
@@ -69,14 +50,14 @@ void readText(std::uint32_t set, const std::uint8_t *data, std::size_t size) {
   while (at < end) {
     ctx->environment->lastLength = kUntouched;
     const std::uint32_t cp = lxu4GUb1AbstChar(ctx, block.get() + at);
-    if (cp > 0x10FFFF) fuzz::fail("%s at byte %zu: 0x%X is no code point", kSets[set], at, cp);
+    if (cp > 0x10FFFF) fuzz::fail("%s at byte %zu: 0x%X is no code point", kCharsets[set], at, cp);
     std::size_t length = ctx->environment->lastLength;
     if (bigEndian16) {
       if (length != kUntouched) fuzz::fail("UTF-16 at byte %zu: lastLength changed to %zu", at, length);
       length = cp > 0xFFFF ? 4 : 2;
     }
     if (length < 1 || length > blockBytes - at)
-      fuzz::fail("%s at byte %zu of %zu: lastLength %zu (U+%04X)", kSets[set], at, blockBytes, length, cp);
+      fuzz::fail("%s at byte %zu of %zu: lastLength %zu (U+%04X)", kCharsets[set], at, blockBytes, length, cp);
     // The string conversion reads the same bytes as the same one character
     // (outside the shift-sensitive set, whose texts keep a shift state).
     if (!shiftSensitive && length <= end - at) {
@@ -86,7 +67,7 @@ void readText(std::uint32_t set, const std::uint8_t *data, std::size_t size) {
       const std::uint32_t fromText =
           n == 1 ? units[0] : n == 2 && fuzz::isHigh(units[0]) && fuzz::isLow(units[1]) ? fuzz::codePoint(units[0], units[1]) : 0xFFFFFFFF;
       if (fromText != cp)
-        fuzz::fail("%s at byte %zu: U+%04X in %zu bytes, which nlsTextToUtf16 reads as %u units (U+%04X)", kSets[set],
+        fuzz::fail("%s at byte %zu: U+%04X in %zu bytes, which nlsTextToUtf16 reads as %u units (U+%04X)", kCharsets[set],
                    at, cp, length, n, fromText);
     }
     at += length;
@@ -94,7 +75,7 @@ void readText(std::uint32_t set, const std::uint8_t *data, std::size_t size) {
 }
 
 void writeValues(std::uint32_t set, fuzz::Input &in) {
-  lxuContext *ctx = contextFor(set);
+  lxuContext *ctx = fuzz::charsetContext(set);
   const std::size_t unit = unitBytes(set);
   const std::uint32_t subCount = lxu4PUb1AbstChar(ctx, nullptr, 0x110000);
   std::unique_ptr<unsigned char[]> substitute(new unsigned char[subCount]);
@@ -109,14 +90,14 @@ void writeValues(std::uint32_t set, fuzz::Input &in) {
     default: break;
     }
     const std::uint32_t n = lxu4PUb1AbstChar(ctx, nullptr, value);
-    if (n < 1 || n > 21) fuzz::fail("%s: U+%04X counts %u bytes", kSets[set], value, n);
+    if (n < 1 || n > 21) fuzz::fail("%s: U+%04X counts %u bytes", kCharsets[set], value, n);
     std::unique_ptr<unsigned char[]> out(new unsigned char[n]);
     const std::uint32_t written = lxu4PUb1AbstChar(ctx, out.get(), value);
-    if (written != n) fuzz::fail("%s: U+%04X wrote %u bytes, counted %u", kSets[set], value, written, n);
+    if (written != n) fuzz::fail("%s: U+%04X wrote %u bytes, counted %u", kCharsets[set], value, written, n);
     if (value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
       if (unit != 2 || value > 0x10FFFF) {
         if (n != subCount || std::memcmp(out.get(), substitute.get(), n) != 0)
-          fuzz::fail("%s: 0x%X is not written as the substitute", kSets[set], value);
+          fuzz::fail("%s: 0x%X is not written as the substitute", kCharsets[set], value);
       }
       continue;
     }
@@ -134,11 +115,11 @@ void writeValues(std::uint32_t set, fuzz::Input &in) {
       unsigned char again[24];
       const std::uint32_t m = lxu4PUb1AbstChar(ctx, again, cp);
       if (m != n || std::memcmp(again, out.get(), n) != 0)
-        fuzz::fail("%s: U+%04X wrote %u bytes that read as U+%04X, which writes other bytes", kSets[set], value,
+        fuzz::fail("%s: U+%04X wrote %u bytes that read as U+%04X, which writes other bytes", kCharsets[set], value,
                    n, cp);
     }
-    if (cp == value && std::strcmp(kSets[set], "UTF-16") != 0 && ctx->environment->lastLength != n)
-      fuzz::fail("%s: U+%04X took %u bytes, read back with lastLength %u", kSets[set], value, n,
+    if (cp == value && std::strcmp(kCharsets[set], "UTF-16") != 0 && ctx->environment->lastLength != n)
+      fuzz::fail("%s: U+%04X took %u bytes, read back with lastLength %u", kCharsets[set], value, n,
                  ctx->environment->lastLength);
   }
 }
@@ -147,7 +128,7 @@ void writeValues(std::uint32_t set, fuzz::Input &in) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
   fuzz::Input in(data, size);
-  const std::uint32_t set = in.byte() % kSetCount;
+  const std::uint32_t set = in.byte() % kCharsetCount;
   const std::uint32_t mode = in.byte();
   (void)in.byte();
   (void)in.byte();

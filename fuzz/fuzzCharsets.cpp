@@ -21,28 +21,14 @@ namespace {
 using Bytes = std::vector<unsigned char>;
 using Units16 = std::vector<std::uint16_t>;
 
-constexpr const char *kSets[] = {"US7ASCII",  "ISO-8859-1", "ISO-8859-2", "ISO-8859-5", "ISO-8859-7",
-                                 "ISO-8859-15", "WINDOWS-1250", "WINDOWS-1252", "IBM037",   "IBM1047",
-                                 "KOI8-R",    "UTF-8",      "CESU-8",     "UTF-EBCDIC", "UTF-16",
-                                 "UTF-16LE",  "UTF-32BE",   "GB18030",    "SHIFT_JIS",  "EUC-JP",
-                                 "EUC-KR",    "BIG5",       "GBK",        "IBM939"};
-constexpr std::uint32_t kSetCount = sizeof kSets / sizeof kSets[0];
+using fuzz::kCharsetCount;
+using fuzz::kCharsets;
 // The most bytes one character takes in any set, with a shift byte on each side.
 constexpr std::uint32_t kMaxCharBytes = 8;
 
-// The character-set object of each set, through a context of AMERICAN_AMERICA in
-// it made on first use. A set that does not build stops the run.
+// The character-set object of each set, through its context.
 const unsigned char *charsetOf(std::uint32_t set) {
-  static lxuContext *contexts[kSetCount] = {};
-  if (contexts[set] == nullptr) {
-    const std::string name = std::string("AMERICAN_AMERICA.") + kSets[set];
-    contexts[set] = lxuGetCtx(nullptr, nullptr, name.c_str());
-    if (contexts[set] == nullptr) {
-      std::fprintf(stderr, "fuzz: no context for %s: %s\n", name.c_str(), nlsLastError());
-      std::abort();
-    }
-  }
-  lxuContext *ctx = contexts[set];
+  const lxuContext *ctx = fuzz::charsetContext(set);
   return ctx->environment->objectDirectory->objectTable[ctx->charsetIndex];
 }
 
@@ -52,7 +38,7 @@ Units16 toUtf16(std::uint32_t set, const Bytes &text, std::uint32_t capacity) {
   std::unique_ptr<std::uint16_t[]> dst(new std::uint16_t[capacity]);
   const std::uint32_t n =
       nlsTextToUtf16(dst.get(), capacity, src.get(), charsetOf(set), static_cast<std::uint32_t>(text.size()), 0, nullptr);
-  if (n > capacity) fuzz::fail("nlsTextToUtf16(%s, capacity %u) returned %u", kSets[set], capacity, n);
+  if (n > capacity) fuzz::fail("nlsTextToUtf16(%s, capacity %u) returned %u", kCharsets[set], capacity, n);
   return Units16(dst.get(), dst.get() + n);
 }
 
@@ -62,7 +48,7 @@ Bytes toText(std::uint32_t set, const Units16 &text, std::uint32_t capacity) {
   std::unique_ptr<unsigned char[]> dst(new unsigned char[capacity]);
   const std::uint32_t n =
       nlsUtf16ToText(dst.get(), charsetOf(set), capacity, src.get(), static_cast<std::uint32_t>(text.size()), 0, nullptr);
-  if (n > capacity) fuzz::fail("nlsUtf16ToText(%s, capacity %u) returned %u", kSets[set], capacity, n);
+  if (n > capacity) fuzz::fail("nlsUtf16ToText(%s, capacity %u) returned %u", kCharsets[set], capacity, n);
   return Bytes(dst.get(), dst.get() + n);
 }
 
@@ -72,7 +58,7 @@ Bytes convert(std::uint32_t to, std::uint32_t from, const Bytes &text, std::uint
   std::unique_ptr<unsigned char[]> dst(new unsigned char[capacity]);
   const std::uint32_t n = nlsConvertText(dst.get(), charsetOf(to), capacity, src.get(), charsetOf(from),
                                          static_cast<std::uint32_t>(text.size()), nullptr);
-  if (n > capacity) fuzz::fail("nlsConvertText(%s -> %s, capacity %u) returned %u", kSets[from], kSets[to], capacity, n);
+  if (n > capacity) fuzz::fail("nlsConvertText(%s -> %s, capacity %u) returned %u", kCharsets[from], kCharsets[to], capacity, n);
   return Bytes(dst.get(), dst.get() + n);
 }
 
@@ -106,7 +92,7 @@ bool nextDoesNotFit(const Units16 &part, const Units16 &whole, std::uint32_t cap
   return part.size() + next > capacity;
 }
 
-bool shiftSensitive(std::uint32_t set) { return std::strcmp(kSets[set], "IBM939") == 0; }
+bool shiftSensitive(std::uint32_t set) { return std::strcmp(kCharsets[set], "IBM939") == 0; }
 
 void checkStable(std::uint32_t set, const Units16 &decoded) {
   const Bytes encoded = toText(set, decoded, bytesRoom(decoded));
@@ -121,7 +107,7 @@ void checkStable(std::uint32_t set, const Units16 &decoded) {
     fuzz::dumpUnits("decoded", decoded.data(), decoded.size());
     fuzz::dumpUnits("again", again.data(), again.size());
     fuzz::dumpUnits("want", want.data(), want.size());
-    fuzz::fail("%s: decode -> encode -> decode is not stable (%zu units)", kSets[set], decoded.size());
+    fuzz::fail("%s: decode -> encode -> decode is not stable (%zu units)", kCharsets[set], decoded.size());
   }
 }
 
@@ -129,8 +115,8 @@ void checkStable(std::uint32_t set, const Units16 &decoded) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
   fuzz::Input in(data, size);
-  const std::uint32_t from = in.byte() % kSetCount;
-  const std::uint32_t to = in.byte() % kSetCount;
+  const std::uint32_t from = in.byte() % kCharsetCount;
+  const std::uint32_t to = in.byte() % kCharsetCount;
   const std::uint32_t word = in.byte() | static_cast<std::uint32_t>(in.byte()) << 8;
   const Bytes text(in.rest(), in.rest() + in.restBytes());
 
@@ -140,19 +126,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   const Units16 part = toUtf16(from, text, cut);
   if (!isPrefix(part, decoded) || !endsOnCharacter(part, decoded) || !nextDoesNotFit(part, decoded, cut))
     fuzz::fail("nlsTextToUtf16(%s, capacity %u): %zu units, not the whole characters that fit of the %zu of the "
-               "full result", kSets[from], cut, part.size(), decoded.size());
+               "full result", kCharsets[from], cut, part.size(), decoded.size());
   checkStable(from, decoded);
 
   // The same bytes to another set, through UTF-16 or in one call.
   const Bytes through = toText(to, decoded, bytesRoom(decoded));
   const Bytes direct = convert(to, from, text, static_cast<std::uint32_t>(through.size()) + kMaxCharBytes);
   if (direct != through)
-    fuzz::fail("nlsConvertText(%s -> %s, %zu bytes): %zu bytes, not the %zu through UTF-16", kSets[from], kSets[to],
+    fuzz::fail("nlsConvertText(%s -> %s, %zu bytes): %zu bytes, not the %zu through UTF-16", kCharsets[from], kCharsets[to],
                text.size(), direct.size(), through.size());
   const std::uint32_t shortCapacity = word % (static_cast<std::uint32_t>(through.size()) + 1);
   const Bytes shortened = convert(to, from, text, shortCapacity);
   if (!shiftSensitive(to) && !std::equal(shortened.begin(), shortened.end(), through.begin()))
-    fuzz::fail("nlsConvertText(%s -> %s, capacity %u): not a prefix of the full result", kSets[from], kSets[to],
+    fuzz::fail("nlsConvertText(%s -> %s, capacity %u): not a prefix of the full result", kCharsets[from], kCharsets[to],
                shortCapacity);
 
   // The bytes read as random UTF-16, into the destination set.
@@ -162,9 +148,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   const std::uint32_t textCut = word % (static_cast<std::uint32_t>(encoded.size()) + 2);
   const Bytes encodedPart = toText(to, units, textCut);
   if (!shiftSensitive(to) && !std::equal(encodedPart.begin(), encodedPart.end(), encoded.begin()))
-    fuzz::fail("nlsUtf16ToText(%s, capacity %u): not a prefix of the full result", kSets[to], textCut);
+    fuzz::fail("nlsUtf16ToText(%s, capacity %u): not a prefix of the full result", kCharsets[to], textCut);
   if (textCut >= encoded.size() && encodedPart != encoded)
-    fuzz::fail("nlsUtf16ToText(%s, capacity %u): not the full result", kSets[to], textCut);
+    fuzz::fail("nlsUtf16ToText(%s, capacity %u): not the full result", kCharsets[to], textCut);
   checkStable(to, toUtf16(to, encoded, unitsRoom(encoded)));
   return 0;
 }

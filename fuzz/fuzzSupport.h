@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "lxu.h"
@@ -25,6 +26,28 @@ namespace fuzz {
 }
 [[nodiscard]] constexpr std::uint32_t codePoint(std::uint32_t high, std::uint32_t low) noexcept {
   return 0x10000 + ((high - 0xD800) << 10) + (low - 0xDC00);
+}
+
+// Every character set of the catalogue, by name, for the targets that run in each.
+inline constexpr const char *kCharsets[] = {
+    "US7ASCII",  "ISO-8859-1", "ISO-8859-2", "ISO-8859-5", "ISO-8859-7", "ISO-8859-15", "WINDOWS-1250", "WINDOWS-1252",
+    "IBM037",    "IBM1047",    "KOI8-R",     "UTF-8",      "CESU-8",     "UTF-EBCDIC",  "UTF-16",       "UTF-16LE",
+    "UTF-32BE",  "GB18030",    "SHIFT_JIS",  "EUC-JP",     "EUC-KR",     "BIG5",        "GBK",          "IBM939"};
+inline constexpr std::uint32_t kCharsetCount = sizeof kCharsets / sizeof kCharsets[0];
+
+// The context of AMERICAN_AMERICA in character set kCharsets[set], made on first
+// use. A set that does not build stops the run: every set must be there.
+[[nodiscard]] inline lxuContext *charsetContext(std::uint32_t set) {
+  static lxuContext *contexts[kCharsetCount] = {};
+  if (contexts[set] == nullptr) {
+    const std::string name = std::string("AMERICAN_AMERICA.") + kCharsets[set];
+    contexts[set] = lxuGetCtx(nullptr, nullptr, name.c_str());
+    if (contexts[set] == nullptr) {
+      std::fprintf(stderr, "fuzz: no context for %s: %s\n", name.c_str(), nlsLastError());
+      std::abort();
+    }
+  }
+  return contexts[set];
 }
 
 // The characters of a UTF-16 text: a pair is one, a lone surrogate one of its own.
