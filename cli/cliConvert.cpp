@@ -11,6 +11,7 @@
 
 #include "cli/cliCommand.h"
 #include "cli/cliConvert.h"
+#include "cli/cliInput.h"
 #include "nls.h"
 
 namespace lxucli {
@@ -115,12 +116,6 @@ int runCharsets(const Session&, const CommandLine&) {
   return code;
 }
 
-struct FileClose {
-  void operator()(std::FILE* f) const noexcept {
-    if (f != nullptr && f != stdin) (void)std::fclose(f);
-  }
-};
-
 [[nodiscard]] std::string hexBytes(const unsigned char* bytes, std::uint32_t count) {
   std::string text;
   char buf[8];
@@ -162,9 +157,8 @@ int runConvert(const Session&, const CommandLine& line) {
   }
 
   const std::string name = line.arguments.empty() ? std::string("-") : line.arguments[0];
-  const bool standardInput = name == "-";
-  const std::string source = standardInput ? std::string("standard input") : "'" + name + "'";
-  std::unique_ptr<std::FILE, FileClose> in(standardInput ? stdin : std::fopen(name.c_str(), "rb"));
+  std::string source;
+  const InputFile in = openInput(name, source);
   if (in == nullptr) {
     printError("cannot read " + source + ": " + std::strerror(errno));
     return kExitBadInput;

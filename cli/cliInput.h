@@ -7,9 +7,31 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
+#include <string>
 #include <string_view>
 
 namespace lxucli {
+
+// Closes a file a command opened; standard input stays open.
+struct FileClose {
+  void operator()(std::FILE* f) const noexcept {
+    if (f != nullptr && f != stdin) (void)std::fclose(f);
+  }
+};
+using InputFile = std::unique_ptr<std::FILE, FileClose>;
+
+// A command's input named name: standard input for "-", else the file, opened
+// for reading bytes. source receives how messages name it ("standard input" or
+// 'name'). Null, with errno set, when the file cannot be opened.
+[[nodiscard]] inline InputFile openInput(const std::string& name, std::string& source) {
+  if (name == "-") {
+    source = "standard input";
+    return InputFile(stdin);
+  }
+  source = "'" + name + "'";
+  return InputFile(std::fopen(name.c_str(), "rb"));
+}
 
 // The lines of a stream. Each line is its bytes up to a line feed, without it
 // (a carriage return stays part of the line, zero bytes too); a last line without

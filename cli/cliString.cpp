@@ -91,18 +91,10 @@ namespace {
   return kExitOk;
 }
 
-// Closes a file the command opened; standard input stays open.
-struct FileClose {
-  void operator()(std::FILE* f) const noexcept {
-    if (f != stdin) (void)std::fclose(f);
-  }
-};
-
 int runValidate(const Session& session, const CommandLine& line) {
   const std::string name = line.arguments.empty() ? std::string("-") : line.arguments[0];
-  const bool standardInput = name == "-";
-  const std::string source = standardInput ? std::string("standard input") : "'" + name + "'";
-  std::unique_ptr<std::FILE, FileClose> in(standardInput ? stdin : std::fopen(name.c_str(), "rb"));
+  std::string source;
+  const InputFile in = openInput(name, source);
   if (in == nullptr) {
     printError("cannot read " + source + ": " + std::strerror(errno));
     return kExitBadInput;
