@@ -519,6 +519,52 @@ LXU_API int32_t lxuZelIdentifier(lxuContext *ctx, const lxuCodeUnit *text, uint3
 LXU_API uint32_t lxuXmlIdConv(lxuContext *ctx, lxuCodeUnit *dst, uint32_t dstLen, const lxuCodeUnit *src,
                               uint32_t srcLen, uint32_t flags) LXU_NOTHROW;
 
+/* ---- Messages ------------------------------------------------------------------ */
+
+/* The message handle: a block the caller allocates (LXU_MSG_HANDLE_BYTES, aligned
+** for a pointer; the union gives both) and keeps alive while it uses it. lxumsicmt
+** prepares it; the NLS core's message operations keep their fields in it too. */
+#define LXU_MSG_HANDLE_BYTES (692u + 8u * (sizeof(void *) - 4u))
+typedef union lxuMsgHandle {
+  unsigned char bytes[LXU_MSG_HANDLE_BYTES];
+  void *alignment;
+} lxuMsgHandle;
+
+/* Result status of a retrieval (lxumsgbcmt's status word). */
+#define LXU_MSG_FOUND 0u        /* in the language's own file, or the cache */
+#define LXU_MSG_NO_FILE 1u      /* (the handle's status after lxumsicmt opened no file) */
+#define LXU_MSG_NOT_FOUND 2u    /* the not-found text was composed */
+#define LXU_MSG_FALLBACK 3u     /* in the base language's file */
+
+/* Prepares handle for the messages of product and facility (UTF-16, zero-
+** terminated; kept by reference, so they must outlive the handle) in the language
+** of the context language: opens that language's message file, else its
+** substitute's, else the base language's, and the base language's file "us" as a
+** per-message fallback. openArg1, when not null, names the directory to read the
+** files from for this handle (in place of the NLS core's setting or its embedded
+** files); openArg2 is passed to the core's first open. Writes the cache memory the
+** texts could use to *textCacheSize (and the secondary texts' to *secondCacheSize
+** when not null); 0 when no file opened. With threadSafe 1 sets up the handle's
+** locks, *threadFailed (when not null) receiving 1 when that failed, else 0.
+** Returns handle. */
+LXU_API lxuMsgHandle *lxumsicmt(lxuMsgHandle *handle, const lxuCodeUnit *openArg1, const lxuCodeUnit *product,
+                                const lxuCodeUnit *facility, lxuContext *language, uint32_t *textCacheSize,
+                                uint32_t *secondCacheSize, const lxuCodeUnit *openArg2, uint8_t threadSafe,
+                                uint8_t *threadFailed) LXU_NOTHROW;
+
+/* The text of message msgNumber as a zero-terminated UTF-16 string: in textBuf
+** (textBufLen bytes) when given, else in the handle's own buffer (127 units at
+** most, shared by every thread using the handle). Never null: a message found
+** nowhere gives a not-found text naming the product, the facility and the number.
+** With secondBuf (secondBufLen bytes) also the secondary text, its attribute word
+** in *secondAttr (0 and secondBuf untouched when there is none). *attrOut receives
+** the text's attribute word and *statusOut an LXU_MSG_ status; either may be null.
+** Nothing is written outside the buffers, and a buffer of at least one unit is
+** always terminated. */
+LXU_API lxuCodeUnit *lxumsgbcmt(lxuMsgHandle *handle, int32_t msgNumber, lxuCodeUnit *textBuf, uint32_t textBufLen,
+                                uint16_t *secondAttr, lxuCodeUnit *secondBuf, uint32_t secondBufLen,
+                                uint32_t *attrOut, uint32_t *statusOut) LXU_NOTHROW;
+
 #ifdef __cplusplus
 }
 #endif

@@ -492,6 +492,229 @@ NLS_API extern const uint32_t nlsNumeralReadTableWidth;
 NLS_API extern const nlsRomanCharEntry nlsRomanCharReadTable[];
 NLS_API extern const uint32_t nlsRomanCharReadTableWidth;
 
+/* ---- Character-set handles -----------------------------------------------------
+** A character-set handle is the character-set object (kind NLS_KIND_CHARSET) as
+** loaded into an environment's objectTable. */
+
+/* The object of the set with NLS id id, loaded into env's object table if it was
+** not yet; null for an unknown id, a failed load or a null env. */
+NLS_API const unsigned char *nlsCharsetIdToHandle(uint32_t id, nlsEnv *env);
+
+/* As nlsCharsetIdToHandle for the set named name (nameBytes bytes, 0 for a
+** zero-terminated name; ASCII case ignored), e.g. "US7ASCII". */
+NLS_API const unsigned char *nlsCharsetNameToHandle(const char *name, uint32_t nameBytes, nlsEnv *env);
+
+/* The NLS id of the character-set object charset; 0 for null. env is not used. */
+NLS_API uint16_t nlsHandleToCharsetId(const unsigned char *charset, nlsEnv *env);
+
+/* ---- Messages --------------------------------------------------------------------
+** Message files hold the messages of one product and facility in one language;
+** layout/messageFile.h gives their format. A message handle (nlsMsgHandle, built by
+** lxu's lxumsicmt) refers to at most two open files: the primary file and the
+** fallback file of the base language "us".
+**
+** Where files are found: the directory openArg1 of nlsMsgOpen names when it is not
+** null or empty; otherwise the directory the environment variable
+** NLS_MESSAGE_DIR_VARIABLE names when it is set and not empty; otherwise the
+** message files embedded in the library (built from data/messages). A directory,
+** when one is named, replaces the embedded files entirely. The file of product P,
+** facility F and language code C is named "P-F-C.nlm".
+**
+** Block numbers: the blocks of a file are numbered from 0 (the header) in file
+** order; the fallback file's numbers carry NLS_MSG_FALLBACK_BLOCKS, so one number
+** names one block of one of the handle's files. A kind's block-number base is such
+** that block number = base + 2 + relative block number (0 .. its block count - 1).
+**
+** Thread safety: the operations change only the handle given and the process's
+** table of open files, which has its own lock; a caller that shares a handle
+** between threads serialises the handle's lookups with cacheMutex, as lxu does. */
+
+#define NLS_MSG_KIND_TEXT 2u   /* message texts */
+#define NLS_MSG_KIND_SECOND 5u /* secondary texts */
+
+#define NLS_MESSAGE_DIR_VARIABLE "NLSCORE_MESSAGE_DIR" /* directory of message files */
+
+#define NLS_MSG_BLOCK_BYTES 512u
+#define NLS_MSG_FALLBACK_BLOCKS 0x8000u /* carried by the fallback file's block numbers */
+/* Carried by the relative block number of a cache entry that holds texts of the
+** fallback file (set by the caller that fills the entry), so that a later hit
+** knows their file and character set. */
+#define NLS_MSG_FALLBACK_ENTRY 0x8000u
+
+/* textState and secondState values. */
+#define NLS_MSG_STATE_NO_FILE 1u
+#define NLS_MSG_STATE_OPEN 2u
+#define NLS_MSG_STATE_CACHE_ONLY 3u
+
+/* Cache descriptor flags. */
+#define NLS_MSG_CACHE_TEXT_BLOCKS 0x2u   /* whole text blocks may be read into entries */
+#define NLS_MSG_CACHE_SECOND_BLOCKS 0x8u /* whole secondary blocks may be read into entries */
+
+#pragma pack(push, 4)
+/* One cache entry: 524 bytes in a 32-bit build. */
+typedef struct nlsMsgCacheEntry {
+  uint16_t firstNumber;            /* 0x00: first message number held */
+  uint16_t lastNumber;             /* 0x02: last message number held */
+  uint16_t messageCount;           /* 0x04: messages held */
+  uint16_t relativeBlock;          /* 0x06: block number - base - 2, | NLS_MSG_FALLBACK_ENTRY */
+  struct nlsMsgCacheEntry *next;   /* 0x08: next entry of its kind's list */
+  unsigned char block[NLS_MSG_BLOCK_BYTES]; /* 0x0C: a message block, index in host order */
+} nlsMsgCacheEntry;
+
+/* The cache descriptor: 56 bytes in a 32-bit build, followed in the caller's memory
+** by the entries (nlsMsgCacheAttach). An entry is "offered" while it has never been
+** in a list; the previous-entry fields are left by nlsMsgCacheFind. */
+typedef struct nlsMsgCacheDescriptor {
+  uint8_t flags;                        /* 0x00: NLS_MSG_CACHE_* */
+  uint8_t reserved01[3];                /* 0x01 */
+  uint32_t textEntries;                 /* 0x04: entries of the text pool */
+  uint32_t secondEntries;               /* 0x08: entries of the secondary pool */
+  uint32_t reserved0C;                  /* 0x0C */
+  nlsMsgCacheEntry *textPrevious;       /* 0x10: after a hit, the entry before it (null: the
+                                        ** head); after a miss, the list's last entry, the
+                                        ** one to reuse when no entry is offered */
+  nlsMsgCacheEntry *textOffered;        /* 0x14: the next unused text entry, null when none */
+  nlsMsgCacheEntry *textPool;           /* 0x18: the first text entry */
+  uint32_t textUsed;                    /* 0x1C: text entries handed out */
+  nlsMsgCacheEntry *secondPrevious;     /* 0x20: as 0x10, for secondary entries */
+  nlsMsgCacheEntry *secondOffered;      /* 0x24 */
+  nlsMsgCacheEntry *secondPool;         /* 0x28 */
+  uint32_t secondUsed;                  /* 0x2C */
+  uint32_t reserved30[2];               /* 0x30 */
+} nlsMsgCacheDescriptor;
+
+/* The message handle: 692 bytes in a 32-bit build, allocated by lxu's caller
+** (LXU_MSG_HANDLE_BYTES). lxu reads and writes the fields it names; the core
+** keeps its own in the fields marked "core". The lock objects sit inside their
+** fields at the first address their type's alignment allows. */
+typedef struct nlsMsgHandle {
+  const uint16_t *productName;        /* 0x00: the caller's UTF-16 product name */
+  const uint16_t *facilityName;       /* 0x04 */
+  uint16_t targetCharsetId;           /* 0x08 */
+  uint16_t asciiCharsetId;            /* 0x0A */
+  uint16_t textCharsetId;             /* 0x0C: set of the primary file's texts */
+  uint16_t reserved0E;                /* 0x0E */
+  nlsEnv *msgEnvironment;             /* 0x10 */
+  const nlsLangHandle *language;      /* 0x14 */
+  uint32_t lastAttribute;             /* 0x18 */
+  uint32_t lastStatus;                /* 0x1C: 0 primary, 3 fallback, 2 not found, 1 no file */
+  uint8_t textState;                  /* 0x20: NLS_MSG_STATE_* */
+  uint8_t secondState;                /* 0x21 */
+  uint8_t noFallback;                 /* 0x22 */
+  uint8_t useFallback;                /* 0x23: read by nlsMsgTextBlock, nlsMsgSecondBlock */
+  uint32_t primaryFile;               /* 0x24: core: the primary file's number + 1, 0 none */
+  int32_t fallbackFile;               /* 0x28: the fallback file's number, -1 none */
+  uint32_t textBlockBase;             /* 0x2C */
+  uint32_t textBlockCount;            /* 0x30 */
+  nlsMsgCacheEntry *textCacheList;    /* 0x34: most recently used first */
+  uint32_t cleared38;                 /* 0x38 */
+  nlsMsgCacheDescriptor *cacheDescriptor; /* 0x3C */
+  uint16_t fallbackCharsetId;         /* 0x40 */
+  uint16_t reserved42;                /* 0x42 */
+  uint32_t fallbackTextBase;          /* 0x44 */
+  uint32_t reserved48;                /* 0x48: core */
+  uint32_t fallbackSecondBase;        /* 0x4C */
+  uint32_t secondBlockBase;           /* 0x50 */
+  uint32_t secondBlockCount;          /* 0x54 */
+  nlsMsgCacheEntry *secondCacheList;  /* 0x58 */
+  uint32_t cleared5C;                 /* 0x5C */
+  void *threadContext;                /* 0x60: non-null while thread safety is on */
+  unsigned char cacheMutex[84];       /* 0x64: recursive: guards lookups and the cache */
+  unsigned char bufferMutex[84];      /* 0xB8: guards textBuffer */
+  unsigned char handleLock[168];      /* 0x10C: reader/writer lock of coreServices.h */
+  uint16_t textBuffer[128];           /* 0x1B4: the handle's own text buffer */
+} nlsMsgHandle;
+#pragma pack(pop)
+
+#define NLS_MSG_HANDLE_BYTES (692u + 8u * (sizeof(void *) - 4u))
+#define NLS_MSG_CACHE_ENTRY_BYTES (524u + (sizeof(void *) - 4u))
+#define NLS_MSG_CACHE_DESCRIPTOR_BYTES (56u + 6u * (sizeof(void *) - 4u))
+
+/* The language substitution table: for nlsMsgFallbackLangs[i], a language code,
+** nlsMsgFallbackTargets[i] is the code whose files are opened when its own cannot
+** be. Both end with a null entry. */
+NLS_API extern const char *const nlsMsgFallbackLangs[];
+NLS_API extern const char *const nlsMsgFallbackTargets[];
+
+/* Opens the message file of product, facility and languageCode (zero-terminated
+** ASCII; product and facility 1 .. 31 letters, digits or '_', the code 1 .. 99
+** letters, digits, '-' or '_': anything else opens nothing) for handle, from the
+** place openArg1 or the setting gives (see above). openArg2 is accepted and not
+** used. The file is checked whole first (as nlsMsgCheckFile) and must name the same
+** product, facility and code, and a character set the core has; a file refused is
+** as a file missing. When handle has no primary file yet (primaryFile 0) the file
+** becomes it: primaryFile, textCharsetId, textBlockBase, textBlockCount,
+** secondBlockBase and secondBlockCount are set. Otherwise it becomes the fallback
+** file: fallbackFile, fallbackCharsetId, fallbackTextBase and fallbackSecondBase.
+** Returns 1, or 0, changing nothing, when no such file opens. */
+NLS_API int32_t nlsMsgOpen(nlsMsgHandle *handle, const char *openArg1, const char *product, const char *facility,
+                           const char *languageCode, const char *openArg2);
+
+/* Turns thread safety on for handle: sets up cacheMutex (recursive), bufferMutex
+** and handleLock, and sets threadContext. Returns 1, or 0 (threadContext left null)
+** when a lock cannot be set up. */
+NLS_API int32_t nlsMsgThreadInit(nlsMsgHandle *handle);
+
+/* Takes and releases a mutex object of a handle set up by nlsMsgThreadInit
+** (cacheMutex or bufferMutex). Nothing is done when threadContext is null.
+** Return 0, or an errno value. */
+NLS_API int32_t nlsMsgMutexLock(void *threadContext, void *mutexObject);
+NLS_API int32_t nlsMsgMutexUnlock(void *threadContext, void *mutexObject);
+
+/* Attaches a cache to handle, which has files open: memory (aligned for a pointer,
+** bytes long) receives the descriptor and then as many entries as fit, text entries
+** first (up to textBlockCount), then secondary ones (up to secondBlockCount). flags
+** are NLS_MSG_CACHE_*. The sizes lxumsicmt reports, added, hold an entry for every
+** block. Returns 1, or 0 (nothing attached) for a handle without files, a handle
+** with a cache already, null or unaligned memory, or room for no entry. The memory
+** must stay valid while the handle is used; the core never frees it. */
+NLS_API int32_t nlsMsgCacheAttach(nlsMsgHandle *handle, void *memory, uint32_t bytes, uint32_t flags);
+
+/* Closes handle's files and releases its lock objects (threadContext becomes null).
+** With a cache attached the handle then serves what its cache holds (textState and
+** secondState NLS_MSG_STATE_CACHE_ONLY); without one it has no file
+** (NLS_MSG_STATE_NO_FILE). No other thread may use the handle during or after the
+** call until it has returned. Returns 1, or 0 for a null handle. */
+NLS_API int32_t nlsMsgClose(nlsMsgHandle *handle);
+
+/* The entry of kind's cache list that holds number, or null (always null without a
+** cache). Leaves the previous-entry field of kind in the descriptor as documented
+** there. */
+NLS_API nlsMsgCacheEntry *nlsMsgCacheFind(nlsMsgHandle *handle, int32_t number, uint32_t kind);
+
+/* Makes entry, filled, the head of kind's list: an entry already in the list is
+** unlinked first, so the list never holds an entry twice; an offered entry stops
+** being offered (the next unused one is offered). Clears kind's previous-entry field. */
+NLS_API void nlsMsgCacheInsert(nlsMsgHandle *handle, nlsMsgCacheEntry *entry, uint32_t kind);
+
+/* The block number of the block that may hold message number, in the primary file,
+** or the fallback file while useFallback is 1: the block whose range holds it.
+** -1 for a number outside 0 .. 65535, one no range holds, or a handle without the
+** file. */
+NLS_API int32_t nlsMsgTextBlock(const nlsMsgHandle *handle, int32_t number);
+NLS_API int32_t nlsMsgSecondBlock(const nlsMsgHandle *handle, int32_t number);
+
+/* Copies block number block of one of handle's files into buffer (512 bytes), its
+** index words in host order. Returns 1, or 0 for a block number of no open file. */
+NLS_API int32_t nlsMsgReadBlock(const nlsMsgHandle *handle, uint16_t block, unsigned char *buffer);
+
+/* The entry number, in the index of block (host order, as nlsMsgReadBlock gives it),
+** of message number; -1 when it is not there, for a number outside 0 .. 65535 or an
+** index whose count is 0 or above 84. */
+NLS_API int32_t nlsMsgFindText(const unsigned char *block, int32_t number);
+NLS_API int32_t nlsMsgFindSecond(const unsigned char *block, int32_t number);
+
+/* Sets the header of entry, whose block area holds a block, from that block: its
+** first and last numbers, its count and relativeBlock. */
+NLS_API void nlsMsgFillTextEntry(nlsMsgCacheEntry *entry, uint32_t relativeBlock);
+NLS_API void nlsMsgFillSecondEntry(nlsMsgCacheEntry *entry, uint32_t relativeBlock);
+
+/* Checks a message file image as nlsMsgOpen does (every header field, the checksum,
+** the range index and every block). Returns 1 when it is well-formed; otherwise 0,
+** with the reason in reason (reasonBytes at most, terminated; may be null when
+** reasonBytes is 0). */
+NLS_API int32_t nlsMsgCheckFile(const unsigned char *file, uint32_t bytes, char *reason, uint32_t reasonBytes);
+
 #ifdef __cplusplus
 } /* extern "C" */
 
@@ -533,6 +756,56 @@ static_assert(sizeof(nlsNumeralReadEntry) == 16);
 static_assert(offsetof(nlsRomanCharEntry, units) == 4);
 static_assert(offsetof(nlsRomanCharEntry, value) == 12);
 static_assert(sizeof(nlsRomanCharEntry) == 16);
+
+static_assert(offsetof(nlsMsgCacheEntry, relativeBlock) == 6);
+static_assert(offsetof(nlsMsgCacheEntry, next) == 8);
+static_assert(offsetof(nlsMsgCacheEntry, block) == 12 + kPointerGrowth);
+static_assert(sizeof(nlsMsgCacheEntry) == NLS_MSG_CACHE_ENTRY_BYTES);
+static_assert(offsetof(nlsMsgCacheDescriptor, textPrevious) == 0x10);
+static_assert(offsetof(nlsMsgCacheDescriptor, textOffered) == 0x14 + kPointerGrowth);
+static_assert(offsetof(nlsMsgCacheDescriptor, textPool) == 0x18 + 2 * kPointerGrowth);
+static_assert(offsetof(nlsMsgCacheDescriptor, textUsed) == 0x1C + 3 * kPointerGrowth);
+static_assert(offsetof(nlsMsgCacheDescriptor, secondPrevious) == 0x20 + 3 * kPointerGrowth);
+static_assert(offsetof(nlsMsgCacheDescriptor, secondOffered) == 0x24 + 4 * kPointerGrowth);
+static_assert(offsetof(nlsMsgCacheDescriptor, secondPool) == 0x28 + 5 * kPointerGrowth);
+static_assert(offsetof(nlsMsgCacheDescriptor, secondUsed) == 0x2C + 6 * kPointerGrowth);
+static_assert(sizeof(nlsMsgCacheDescriptor) == NLS_MSG_CACHE_DESCRIPTOR_BYTES);
+
+static_assert(std::is_standard_layout_v<nlsMsgHandle>);
+static_assert(offsetof(nlsMsgHandle, productName) == 0x00);
+static_assert(offsetof(nlsMsgHandle, facilityName) == 0x04 + kPointerGrowth);
+static_assert(offsetof(nlsMsgHandle, targetCharsetId) == 0x08 + 2 * kPointerGrowth);
+static_assert(offsetof(nlsMsgHandle, asciiCharsetId) == 0x0A + 2 * kPointerGrowth);
+static_assert(offsetof(nlsMsgHandle, textCharsetId) == 0x0C + 2 * kPointerGrowth);
+static_assert(offsetof(nlsMsgHandle, msgEnvironment) == 0x10 + 2 * kPointerGrowth);
+static_assert(offsetof(nlsMsgHandle, language) == 0x14 + 3 * kPointerGrowth);
+static_assert(offsetof(nlsMsgHandle, lastAttribute) == 0x18 + 4 * kPointerGrowth);
+static_assert(offsetof(nlsMsgHandle, lastStatus) == 0x1C + 4 * kPointerGrowth);
+static_assert(offsetof(nlsMsgHandle, textState) == 0x20 + 4 * kPointerGrowth);
+static_assert(offsetof(nlsMsgHandle, secondState) == 0x21 + 4 * kPointerGrowth);
+static_assert(offsetof(nlsMsgHandle, noFallback) == 0x22 + 4 * kPointerGrowth);
+static_assert(offsetof(nlsMsgHandle, useFallback) == 0x23 + 4 * kPointerGrowth);
+static_assert(offsetof(nlsMsgHandle, primaryFile) == 0x24 + 4 * kPointerGrowth);
+static_assert(offsetof(nlsMsgHandle, fallbackFile) == 0x28 + 4 * kPointerGrowth);
+static_assert(offsetof(nlsMsgHandle, textBlockBase) == 0x2C + 4 * kPointerGrowth);
+static_assert(offsetof(nlsMsgHandle, textBlockCount) == 0x30 + 4 * kPointerGrowth);
+static_assert(offsetof(nlsMsgHandle, textCacheList) == 0x34 + 4 * kPointerGrowth);
+static_assert(offsetof(nlsMsgHandle, cleared38) == 0x38 + 5 * kPointerGrowth);
+static_assert(offsetof(nlsMsgHandle, cacheDescriptor) == 0x3C + 5 * kPointerGrowth);
+static_assert(offsetof(nlsMsgHandle, fallbackCharsetId) == 0x40 + 6 * kPointerGrowth);
+static_assert(offsetof(nlsMsgHandle, fallbackTextBase) == 0x44 + 6 * kPointerGrowth);
+static_assert(offsetof(nlsMsgHandle, reserved48) == 0x48 + 6 * kPointerGrowth);
+static_assert(offsetof(nlsMsgHandle, fallbackSecondBase) == 0x4C + 6 * kPointerGrowth);
+static_assert(offsetof(nlsMsgHandle, secondBlockBase) == 0x50 + 6 * kPointerGrowth);
+static_assert(offsetof(nlsMsgHandle, secondBlockCount) == 0x54 + 6 * kPointerGrowth);
+static_assert(offsetof(nlsMsgHandle, secondCacheList) == 0x58 + 6 * kPointerGrowth);
+static_assert(offsetof(nlsMsgHandle, cleared5C) == 0x5C + 7 * kPointerGrowth);
+static_assert(offsetof(nlsMsgHandle, threadContext) == 0x60 + 7 * kPointerGrowth);
+static_assert(offsetof(nlsMsgHandle, cacheMutex) == 0x64 + 8 * kPointerGrowth);
+static_assert(offsetof(nlsMsgHandle, bufferMutex) == 0xB8 + 8 * kPointerGrowth);
+static_assert(offsetof(nlsMsgHandle, handleLock) == 0x10C + 8 * kPointerGrowth);
+static_assert(offsetof(nlsMsgHandle, textBuffer) == 0x1B4 + 8 * kPointerGrowth);
+static_assert(sizeof(nlsMsgHandle) == NLS_MSG_HANDLE_BYTES);
 } // namespace nls::records
 #endif
 

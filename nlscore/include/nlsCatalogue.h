@@ -51,12 +51,22 @@ struct Territory {
   const char *territoryCode;   // ISO 3166 code, e.g. "US"
 };
 
+// One embedded message file (tools/msgc builds them from data/messages).
+struct EmbeddedMessageFile {
+  const char *fileName;       // e.g. "lxu-cli-us.nlm", as a message directory holds it
+  const unsigned char *bytes; // the file image
+  std::uint32_t size;         // bytes of the image
+};
+
 extern const EmbeddedObject kObjects[];
 extern const std::uint32_t kObjectCount;
 extern const Language kLanguages[];
 extern const std::uint32_t kLanguageCount;
 extern const Territory kTerritories[];
 extern const std::uint32_t kTerritoryCount;
+// Defined in the source tools/msgc generates (none in the build of msgc itself).
+extern const EmbeddedMessageFile kMessageFiles[];
+extern const std::uint32_t kMessageFileCount;
 
 } // namespace nls::catalogue
 

@@ -25,6 +25,9 @@ typedef enum nlsTestOp {
   NLS_TEST_LOAD_OBJECT,
   NLS_TEST_JAMO_DECOMPOSE,
   NLS_TEST_CASE_INDEX, /* building the case index of the character data object */
+  NLS_TEST_MSG_OPEN,
+  NLS_TEST_MSG_THREAD_INIT,
+  NLS_TEST_MSG_READ_BLOCK,
   NLS_TEST_OP_COUNT
 } nlsTestOp;
 
@@ -51,6 +54,31 @@ NLS_API const unsigned char *nlsTestEmbeddedObject(uint32_t index, uint32_t *ima
 ** zero-terminated; message may be null when messageBytes is 0). */
 NLS_API int32_t nlsTestCheckObject(uint32_t index, const unsigned char *image, uint32_t imageBytes,
                                    char *message, uint32_t messageBytes);
+
+/* The arguments and result of one recorded nlsMsgOpen call: each string as given
+** (cut to 255 bytes), with its bit in nullMask (1 openArg1, 2 product, 4 facility,
+** 8 languageCode, 16 openArg2) set when it was null. */
+typedef struct nlsTestMsgOpenCall {
+  char openArg1[256];
+  char product[256];
+  char facility[256];
+  char languageCode[256];
+  char openArg2[256];
+  uint32_t nullMask;
+  int32_t result;
+} nlsTestMsgOpenCall;
+
+/* The most nlsMsgOpen calls recorded after an nlsTestReset (later ones are counted only). */
+#define NLS_TEST_MSG_OPEN_RECORDS 16u
+
+/* Copies the index-th (0 = first) nlsMsgOpen call since the last nlsTestReset into
+** *call. Returns 1, or 0 when no such call was recorded. */
+NLS_API int32_t nlsTestMsgOpenCallAt(uint32_t index, nlsTestMsgOpenCall *call);
+
+/* The embedded image of the index-th (0 = first) message file, with its size and
+** file name; null past the last one. */
+NLS_API const unsigned char *nlsTestEmbeddedMessageFile(uint32_t index, uint32_t *imageBytes,
+                                                        const char **fileName);
 
 #ifdef __cplusplus
 }
