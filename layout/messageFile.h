@@ -26,7 +26,8 @@
 // so do those of the secondary blocks. Every secondary text belongs to a number
 // that has a text. Texts are in the file's character set (header field
 // kCharsetId): bytes for a byte-oriented set, UTF-16 most significant byte first
-// for the UTF-16 set, and carry no terminator.
+// for the UTF-16 set (kUtf16CharsetId; its texts have even lengths), and carry no
+// terminator.
 #ifndef LAYOUT_MESSAGE_FILE_H
 #define LAYOUT_MESSAGE_FILE_H
 
@@ -61,6 +62,10 @@ static_assert(kReserved12.end() == kFileBytes.at && kFileBytes.end() == kChecksu
 static_assert(kChecksum.end() == kMessageCount.at && kMessageCount.end() == kProduct.at);
 static_assert(kProduct.end() == kFacility.at && kFacility.end() == kLanguageCode.at);
 static_assert(kLanguageCode.end() == kHeaderEnd && kHeaderEnd <= kBlockBytes);
+
+// The NLS id of the UTF-16 set (NLS_CHARSET_UTF16 of nls.h, which this header
+// cannot include): its texts are whole 16-bit units.
+inline constexpr std::uint16_t kUtf16CharsetId = 2000;
 
 inline constexpr char kMagicBytes[8] = {'N', 'L', 'S', 'M', 'S', 'G', '\r', '\n'};
 inline constexpr std::uint16_t kCurrentVersion = 1;
