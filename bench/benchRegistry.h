@@ -54,6 +54,7 @@ inline void goal(const std::string &key, const std::string &peer, double most) {
 void registerNumberBenchmarks(lxuContext *ctx); // numberBench.cpp
 void registerXmlBenchmarks(lxuContext *ctx);    // xmlBench.cpp
 void registerCharsetBenchmarks(lxuContext *ctx); // charsetBench.cpp
+void registerMessageBenchmarks();                 // messageBench.cpp
 
 } // namespace lxubench
 

@@ -948,15 +948,19 @@ void registerLongTextBenchmarks(lxuContext *ctx, const std::vector<LongText> &te
 // ---- Reporting ----------------------------------------------------------------------
 
 // The console report, plus the CPU time of every run kept by name (the mean of
-// repetitions where there are any) for the table.
+// repetitions where there are any) for the table. A run of several threads is
+// kept by the name it was registered with, and by its wall time over the
+// iterations of all its threads: their CPU time would leave out the time a thread
+// waits for a lock.
 class TableReporter : public benchmark::ConsoleReporter {
 public:
   void ReportRuns(const std::vector<Run> &runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run &run : runs) {
       if (run.error_occurred) continue;
-      const double ns = run.GetAdjustedCPUTime() * 1e9 / benchmark::GetTimeUnitMultiplier(run.time_unit);
-      Timing &t = timings_[run.run_name.str()];
+      const double seconds = run.threads > 1 ? run.GetAdjustedRealTime() : run.GetAdjustedCPUTime();
+      const double ns = seconds * 1e9 / benchmark::GetTimeUnitMultiplier(run.time_unit);
+      Timing &t = timings_[run.threads > 1 ? run.run_name.function_name : run.run_name.str()];
       if (run.run_type == Run::RT_Aggregate) {
         if (run.aggregate_name == "mean") t.mean = ns;
       } else {
@@ -1072,6 +1076,7 @@ int main(int argc, char **argv) {
   lxubench::registerNumberBenchmarks(ctx);
   lxubench::registerXmlBenchmarks(ctx);
   lxubench::registerCharsetBenchmarks(ctx);
+  lxubench::registerMessageBenchmarks();
 
   TableReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
