@@ -34,6 +34,22 @@ headerBytes=('\x00' '\x01' '\x12')
 
 # The character data object the build made, for the object seeds.
 object="$build/nlsdata/charset-2000.nlo"
+# The message files the build made, for the message seeds, and the source of the
+# base language's demo messages, whose numbers the retrieval seeds ask for.
+messageFiles=("$build"/nlsmsg/*.nlm)
+demoSource="$(dirname "$0")/../data/messages/lxu-cli-us.txt"
+
+# le16 N, le32 N: the printf escapes of N as 2 or 4 little-endian bytes.
+le16() { printf '\\x%02x\\x%02x' $(($1 & 255)) $(($1 >> 8 & 255)); }
+le32() { printf '\\x%02x\\x%02x\\x%02x\\x%02x' $(($1 & 255)) $(($1 >> 8 & 255)) $(($1 >> 16 & 255)) $(($1 >> 24 & 255)); }
+
+# copyFlipped FROM TO POSITION: TO is FROM with the byte at POSITION inverted.
+copyFlipped() {
+  cp "$1" "$2"
+  local byte
+  byte=$(od -An -tu1 -j"$3" -N1 "$1" | tr -d ' ')
+  printf "$(printf '\\x%02x' $((byte ^ 255)))" | dd of="$2" bs=1 seek="$3" conv=notrunc status=none
+}
 
 status=0
 while read -r name source optionBytes extras <&3; do
@@ -91,6 +107,61 @@ while read -r name source optionBytes extras <&3; do
           head -c "$cut" "$object" > "$corpus/seed-$s"
           s=$((s + 1))
         done
+        ;;
+      messages)
+        # Every message file as built, copies cut short, and copies with one byte
+        # inverted in the header's counts, the range index and the first text
+        # block's index and text (the target sets the size and checksum fields).
+        if [ ! -f "${messageFiles[0]}" ]; then
+          echo "run-all: no message files in $build/nlsmsg (build the nlsmessages target)" >&2
+          status=1
+          continue 2
+        fi
+        for file in "${messageFiles[@]}"; do
+          bytes=$(stat -c %s "$file")
+          indexBlocks=$(od -An -tu2 -j12 -N2 --endian=little "$file" | tr -d ' ')
+          text=$((512 * (1 + indexBlocks)))
+          cp "$file" "$corpus/seed-$s"
+          s=$((s + 1))
+          for cut in 512 $((bytes / 2)) $((bytes - 1)); do
+            head -c "$cut" "$file" > "$corpus/seed-$s"
+            s=$((s + 1))
+          done
+          for position in 12 14 16 512 514 $text $((text + 2)) $((text + 6)) $((text + 12)) $((text + 40)); do
+            [ "$position" -lt "$bytes" ] || continue
+            copyFlipped "$file" "$corpus/seed-$s" "$position"
+            s=$((s + 1))
+          done
+        done
+        ;;
+      retrievals)
+        # For each language of the target and a few handle options: the demo
+        # names (and once a product with a path in it), then retrievals of the
+        # base language's first numbers, of numbers no file holds and of one
+        # that only a cut to 16 bits would find, with buffers of several sizes
+        # (65535: none).
+        if [ ! -f "$demoSource" ]; then
+          echo "run-all: $demoSource is missing" >&2
+          status=1
+          continue 2
+        fi
+        numbers=$(grep -oE '^[[:space:]]*(0x[0-9A-Fa-f]+|[0-9]+)' "$demoSource" | head -n 8 | tr -d ' \t')
+        first=$(echo "$numbers" | head -n 1)
+        records=""
+        sizes=(65535 0 1 3 100 255 256 600)
+        i=0
+        for n in $numbers -1 -5 65536 $((65536 + first)) 2147483647; do
+          records="$records$(le32 $((n)))$(le16 ${sizes[$((i % 8))]})$(le16 ${sizes[$(((i + 3) % 8))]})"
+          i=$((i + 1))
+        done
+        for language in 0 1 2 3 4 5 6 7; do
+          for options in 0 3 5 1; do
+            printf "\\x0$language\\x0$options$records" > "$corpus/seed-$s"
+            s=$((s + 1))
+          done
+        done
+        printf "\\x01\\x08\\x06.\\x00.\\x00/\\x00l\\x00x\\x00u\\x00$records" > "$corpus/seed-$s"
+        s=$((s + 1))
         ;;
       *)
         echo "run-all: $targetList: $name: unknown seed kind $kind" >&2
