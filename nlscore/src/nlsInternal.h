@@ -26,6 +26,11 @@ extern std::atomic<bool> gTestActive;
   return gTestActive.load(std::memory_order_relaxed) && testCallFails(op);
 }
 
+// Records one nlsMsgOpen call (its arguments as given and its result) for
+// nlsTestMsgOpenCallAt; nothing is done while the controls are off.
+void recordMsgOpen(const char *openArg1, const char *product, const char *facility, const char *languageCode,
+                   const char *openArg2, std::int32_t result) noexcept;
+
 // ---- Last error -------------------------------------------------------------------
 
 // Bytes of the last-error text, terminator included.
@@ -68,6 +73,16 @@ void clearLastError() noexcept;
 // Loads object index of kind into the process directory (once per process) and
 // returns its image, or null with the last-error text set. No test control.
 [[nodiscard]] const unsigned char *loadObject(std::uint32_t index, std::uint32_t kind) noexcept;
+
+// ---- Files ---------------------------------------------------------------------------
+
+// Reads the whole regular file at path into a new block of the C allocator (the
+// caller frees it) and its size into *imageBytes. Null, with the reason in reason
+// (kErrorBytes), when it cannot be opened, is not a regular file (a FIFO, a device
+// or a directory is refused without blocking on it), is larger than maxBytes
+// (reason: "more than <what> may have") or cannot be read whole.
+[[nodiscard]] unsigned char *readWholeFile(const char *path, std::uint64_t maxBytes, const char *what,
+                                           std::uint32_t *imageBytes, char *reason) noexcept;
 
 // ---- Language items -------------------------------------------------------------------
 

@@ -20,6 +20,78 @@
 namespace nls {
 namespace {
 
+// What a file that is not a regular file is, for the message that refuses it.
+const char *fileKind(mode_t mode) noexcept {
+  if (S_ISDIR(mode)) return "a directory";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "a file of another kind";
+}
+
+} // namespace
+
+// The file is opened without blocking and must then prove to be a regular file: a
+// FIFO would block an ordinary open until some writer came, and so may a terminal
+// or other device. Once it has, it is read in blocking mode, as any regular file.
+unsigned char *readWholeFile(const char *path, std::uint64_t maxBytes, const char *what, std::uint32_t *imageBytes,
+                             char *reason) noexcept {
+  const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    formatText(reason, kErrorBytes, "%s: cannot be opened (%s)", path, std::strerror(errno));
+    return nullptr;
+  }
+  struct stat info;
+  if (::fstat(fd, &info) != 0) {
+    formatText(reason, kErrorBytes, "%s: cannot be examined (%s)", path, std::strerror(errno));
+    ::close(fd);
+    return nullptr;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    formatText(reason, kErrorBytes, "%s: %s, not a regular file", path, fileKind(info.st_mode));
+    ::close(fd);
+    return nullptr;
+  }
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    formatText(reason, kErrorBytes, "%s: cannot be read in blocking mode (%s)", path, std::strerror(errno));
+    ::close(fd);
+    return nullptr;
+  }
+  const auto fileBytes = static_cast<std::uint64_t>(info.st_size);
+  if (fileBytes > maxBytes) {
+    formatText(reason, kErrorBytes, "%s: %llu bytes, more than %s may have", path,
+               static_cast<unsigned long long>(fileBytes), what);
+    ::close(fd);
+    return nullptr;
+  }
+  auto *image = static_cast<unsigned char *>(std::malloc(fileBytes == 0 ? 1 : fileBytes));
+  if (image == nullptr) {
+    formatText(reason, kErrorBytes, "%s: no memory for %llu bytes", path, static_cast<unsigned long long>(fileBytes));
+    ::close(fd);
+    return nullptr;
+  }
+  std::uint64_t done = 0;
+  while (done < fileBytes) {
+    const ssize_t got = ::read(fd, image + done, fileBytes - done);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    done += static_cast<std::uint64_t>(got);
+  }
+  ::close(fd);
+  if (done != fileBytes) {
+    formatText(reason, kErrorBytes, "%s: read %llu of %llu bytes", path, static_cast<unsigned long long>(done),
+               static_cast<unsigned long long>(fileBytes));
+    std::free(image);
+    return nullptr;
+  }
+  *imageBytes = static_cast<std::uint32_t>(fileBytes);
+  return image;
+}
+
+namespace {
+
 // Object files larger than this are refused before anything is allocated.
 inline constexpr std::uint64_t kMaxObjectFileBytes = 256u << 20;
 
@@ -68,76 +140,6 @@ void createDirectory() noexcept {
   gDirectoryReady = true;
 }
 
-// What a file that is not a regular file is, for the message that refuses it.
-const char *fileKind(mode_t mode) noexcept {
-  if (S_ISDIR(mode)) return "a directory";
-  if (S_ISFIFO(mode)) return "a FIFO";
-  if (S_ISCHR(mode)) return "a character device";
-  if (S_ISBLK(mode)) return "a block device";
-  if (S_ISSOCK(mode)) return "a socket";
-  return "a file of another kind";
-}
-
-// Reads the whole file at path into a new block (never freed: objects live as
-// long as the process). Null with reason set when it cannot. The file is opened
-// without blocking and must then prove to be a regular file: a FIFO would block
-// an ordinary open until some writer came, and so may a terminal or other device.
-// Once it has, it is read in blocking mode, as any regular file.
-unsigned char *readObjectFile(const char *path, std::uint32_t *imageBytes, char *reason) noexcept {
-  const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) {
-    formatText(reason, kErrorBytes, "%s: cannot be opened (%s)", path, std::strerror(errno));
-    return nullptr;
-  }
-  struct stat info;
-  if (::fstat(fd, &info) != 0) {
-    formatText(reason, kErrorBytes, "%s: cannot be examined (%s)", path, std::strerror(errno));
-    ::close(fd);
-    return nullptr;
-  }
-  if (!S_ISREG(info.st_mode)) {
-    formatText(reason, kErrorBytes, "%s: %s, not a regular file", path, fileKind(info.st_mode));
-    ::close(fd);
-    return nullptr;
-  }
-  const int flags = ::fcntl(fd, F_GETFL);
-  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-    formatText(reason, kErrorBytes, "%s: cannot be read in blocking mode (%s)", path, std::strerror(errno));
-    ::close(fd);
-    return nullptr;
-  }
-  const auto fileBytes = static_cast<std::uint64_t>(info.st_size);
-  if (fileBytes > kMaxObjectFileBytes) {
-    formatText(reason, kErrorBytes, "%s: %llu bytes, more than an object may have", path,
-                  static_cast<unsigned long long>(fileBytes));
-    ::close(fd);
-    return nullptr;
-  }
-  auto *image = static_cast<unsigned char *>(std::malloc(fileBytes == 0 ? 1 : fileBytes));
-  if (image == nullptr) {
-    formatText(reason, kErrorBytes, "%s: no memory for %llu bytes", path,
-                  static_cast<unsigned long long>(fileBytes));
-    ::close(fd);
-    return nullptr;
-  }
-  std::uint64_t done = 0;
-  while (done < fileBytes) {
-    const ssize_t got = ::read(fd, image + done, fileBytes - done);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    done += static_cast<std::uint64_t>(got);
-  }
-  ::close(fd);
-  if (done != fileBytes) {
-    formatText(reason, kErrorBytes, "%s: read %llu of %llu bytes", path, static_cast<unsigned long long>(done),
-                  static_cast<unsigned long long>(fileBytes));
-    std::free(image);
-    return nullptr;
-  }
-  *imageBytes = static_cast<std::uint32_t>(fileBytes);
-  return image;
-}
-
 // Loads and checks the object of slot index; called once, under gLoadMutex.
 // Returns the image, or null with the slot's reason set.
 const unsigned char *loadSlot(std::uint32_t index, Slot &slot) noexcept {
@@ -155,7 +157,7 @@ const unsigned char *loadSlot(std::uint32_t index, Slot &slot) noexcept {
     return nullptr;
   }
   std::uint32_t imageBytes = 0;
-  unsigned char *image = readObjectFile(path, &imageBytes, slot.reason);
+  unsigned char *image = readWholeFile(path, kMaxObjectFileBytes, "an object", &imageBytes, slot.reason);
   if (image == nullptr) return nullptr;
   if (checkObject(image, imageBytes, entry, message, sizeof message)) return image;
   formatText(slot.reason, sizeof slot.reason, "%s: %s", path, message);
