@@ -14,6 +14,13 @@
 
 namespace layout::message {
 
+// The bytes a product or facility name may hold (ASCII letters, digits, '_'), and
+// those a language code may hold ('-' too).
+[[nodiscard]] constexpr bool isNameByte(unsigned char c) noexcept {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+}
+[[nodiscard]] constexpr bool isCodeByte(unsigned char c) noexcept { return isNameByte(c) || c == '-'; }
+
 // ---- Readers of a checked file ------------------------------------------------------
 // Each takes the image of a file that checkFile accepted; on any other bytes they
 // may read outside it.
@@ -113,10 +120,9 @@ template <class Allowed>
   return true;
 }
 
-[[nodiscard]] constexpr bool isNameByte(unsigned char c) noexcept {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
-}
-[[nodiscard]] constexpr bool isCodeByte(unsigned char c) noexcept { return isNameByte(c) || c == '-'; }
+// The bytes of the names (see messageFile.h), here for the check and the callers.
+using layout::message::isCodeByte;
+using layout::message::isNameByte;
 
 // What the check of one message block found: its entry count and its first and
 // last number.

@@ -192,13 +192,12 @@ void writeBlock(unsigned char *block, const std::vector<const Entry *> &entries)
   storeLe16(block, 2 + count * lm::kEntryBytes + 4, offset);
 }
 
-bool isNameByte(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
-}
-
 bool validName(const std::string &name, std::size_t maxBytes, bool code) {
   if (name.empty() || name.size() > maxBytes) return false;
-  return std::all_of(name.begin(), name.end(), [code](char c) { return isNameByte(c) || (code && c == '-'); });
+  return std::all_of(name.begin(), name.end(), [code](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return code ? lm::isCodeByte(byte) : lm::isNameByte(byte);
+  });
 }
 
 } // namespace

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <map>
 
-#include "layout/messageFile.h"
+#include "layout/messageFileReader.h"
 #include "msgc.h"
 
 namespace msgc {
@@ -208,10 +208,6 @@ bool joinStrings(const std::vector<Token> &tokens, std::size_t from, std::u16str
   return true;
 }
 
-bool isNameByte(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
-}
-
 // Checks a header value: product and facility names, language codes, set names.
 bool checkHeaderValue(const std::string &keyword, const std::string &value, std::string &reason) {
   const bool code = keyword == "language";
@@ -219,8 +215,9 @@ bool checkHeaderValue(const std::string &keyword, const std::string &value, std:
   const std::size_t maxBytes = code ? layout::message::kMaxCodeBytes : name ? layout::message::kMaxNameBytes : 64;
   bool good = !value.empty() && value.size() <= maxBytes;
   for (char c : value) {
-    if (name && !isNameByte(c)) good = false;
-    if (code && !isNameByte(c) && c != '-') good = false;
+    const auto byte = static_cast<unsigned char>(c);
+    if (name && !layout::message::isNameByte(byte)) good = false;
+    if (code && !layout::message::isCodeByte(byte)) good = false;
     if (!name && !code && (c <= ' ' || c > '~')) good = false;
   }
   if (good) return true;
