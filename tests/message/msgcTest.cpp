@@ -7,7 +7,10 @@
 // then walk inside the image.
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -337,71 +340,101 @@ std::uint32_t textBytesOf(const unsigned char *image, std::uint32_t k) {
   return lm::loadLe16(block, 2 + count * lm::kEntryBytes + 4) - lm::loadLe16(block, 6);
 }
 
+// Checks that every text and secondary text of source reads back out of image,
+// with its attribute, and that the numbers between them have none; then that
+// every block is full: the first entry of each block did not fit the block before.
+void expectReadsBack(const msgc::Source &source, const std::vector<unsigned char> &image, nlstest::Environment &env) {
+  const unsigned char *file = image.data();
+  char reason[200];
+  ASSERT_TRUE(lm::checkFile(file, static_cast<std::uint32_t>(image.size()), reason, sizeof reason)) << reason;
+  EXPECT_EQ(lm::messageCountOf(file), source.messages.size());
+  EXPECT_EQ(lm::productOf(file), source.product);
+  EXPECT_EQ(lm::facilityOf(file), source.facility);
+  EXPECT_EQ(lm::languageCodeOf(file), source.language);
+  const std::uint32_t index = nlstest::charsetIndex(lm::charsetIdOf(file));
+  ASSERT_NE(nlsLoadObject(index, NLS_KIND_CHARSET, env.get()), 0);
+  const unsigned char *object = env.object(index);
+
+  for (std::size_t i = 0; i < source.messages.size(); ++i) {
+    const msgc::Message &m = source.messages[i];
+    std::u16string got;
+    std::uint16_t attribute = 0;
+    ASSERT_TRUE(readBack(file, m.number, false, object, env.get(), got, attribute)) << m.number;
+    EXPECT_EQ(got, m.text) << m.number;
+    EXPECT_EQ(attribute, m.attribute) << m.number;
+    EXPECT_EQ(readBack(file, m.number, true, object, env.get(), got, attribute), m.hasSecond) << m.number;
+    if (m.hasSecond) {
+      EXPECT_EQ(got, m.second) << m.number;
+      EXPECT_EQ(attribute, m.secondAttribute) << m.number;
+    }
+    if (i + 1 < source.messages.size() && source.messages[i + 1].number > m.number + 1) {
+      EXPECT_FALSE(readBack(file, m.number + 1, false, object, env.get(), got, attribute)) << m.number + 1;
+      EXPECT_FALSE(readBack(file, m.number + 1, true, object, env.get(), got, attribute)) << m.number + 1;
+    }
+  }
+
+  const std::uint32_t indexBlocks = lm::indexBlocksOf(file);
+  const std::uint32_t textBlocks = lm::textBlocksOf(file);
+  const std::uint32_t ranges = textBlocks + lm::secondBlocksOf(file);
+  for (std::uint32_t r = 0; r + 1 < ranges; ++r) {
+    if (r + 1 == textBlocks) continue;
+    const std::uint32_t k = 1 + indexBlocks + r;
+    const unsigned char *next = file + (k + 1) * lm::kBlockBytes;
+    const std::uint32_t count = lm::loadLe16(file + k * lm::kBlockBytes, 0);
+    const std::uint32_t nextBytes = lm::loadLe16(next, 2 + 4 + lm::kEntryBytes) - lm::loadLe16(next, 6);
+    EXPECT_TRUE(count == lm::kMaxEntries ||
+                2 + lm::kEntryBytes * (count + 2) + textBytesOf(file, k) + nextBytes > lm::kBlockBytes)
+        << "block " << k;
+  }
+}
+
 TEST(MsgcFileTest, EveryTextReadsBackInEverySet) {
   nlstest::Environment env;
   ASSERT_TRUE(env.initialised());
   for (const SetCase &set : setCases()) {
     SCOPED_TRACE(set.name);
-    const std::string text = roundTripSource(set);
+    msgc::Source source;
+    std::string error;
+    ASSERT_TRUE(msgc::parseSource(roundTripSource(set), source, error)) << error;
+    std::vector<unsigned char> image;
+    ASSERT_TRUE(msgc::buildFile(source, image, error)) << error;
+    EXPECT_EQ(lm::charsetIdOf(image.data()), set.id);
+    expectReadsBack(source, image, env);
+    // The source reaches the limits it was written for.
+    const auto has = [&source](auto predicate) { return std::any_of(source.messages.begin(), source.messages.end(), predicate); };
+    EXPECT_TRUE(has([](const msgc::Message &m) { return m.hasSecond; }));
+    EXPECT_TRUE(has([](const msgc::Message &m) { return m.number == 0xFFFF; }));
+    bool fullCount = false;
+    const unsigned char *file = image.data();
+    for (std::uint32_t k = 1 + lm::indexBlocksOf(file); k * lm::kBlockBytes < image.size(); ++k)
+      fullCount = fullCount || lm::loadLe16(file + k * lm::kBlockBytes, 0) == lm::kMaxEntries;
+    EXPECT_TRUE(fullCount) << "no block reaches the entry limit";
+    if (set.lengthStep == 1) {
+      EXPECT_GT(lm::indexBlocksOf(file), 1u) << "the range index should take more than one block";
+    }
+  }
+}
+
+// The message sources of the build (data/messages) compile, and read back.
+TEST(MsgcFileTest, TheDemoSourcesReadBack) {
+  nlstest::Environment env;
+  ASSERT_TRUE(env.initialised());
+  std::size_t sources = 0;
+  for (const auto &entry : std::filesystem::directory_iterator(LXU_TEST_MESSAGE_SOURCE_DIR)) {
+    if (entry.path().extension() != ".txt") continue;
+    ++sources;
+    SCOPED_TRACE(entry.path().filename().string());
+    std::ifstream in(entry.path(), std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     msgc::Source source;
     std::string error;
     ASSERT_TRUE(msgc::parseSource(text, source, error)) << error;
+    EXPECT_EQ(std::filesystem::path(msgc::fileName(source)).stem(), entry.path().stem());
     std::vector<unsigned char> image;
     ASSERT_TRUE(msgc::buildFile(source, image, error)) << error;
-    const unsigned char *file = image.data();
-    char reason[200];
-    ASSERT_TRUE(lm::checkFile(file, static_cast<std::uint32_t>(image.size()), reason, sizeof reason)) << reason;
-    EXPECT_EQ(lm::charsetIdOf(file), set.id);
-    EXPECT_EQ(lm::messageCountOf(file), source.messages.size());
-    EXPECT_STREQ(lm::productOf(file), "lxu");
-    EXPECT_STREQ(lm::facilityOf(file), "cli");
-    const std::uint32_t index = nlstest::charsetIndex(set.id);
-    ASSERT_NE(nlsLoadObject(index, NLS_KIND_CHARSET, env.get()), 0);
-    const unsigned char *object = env.object(index);
-
-    // Every text and secondary text, with its attribute; numbers between them have none.
-    std::uint32_t seconds = 0;
-    for (std::size_t i = 0; i < source.messages.size(); ++i) {
-      const msgc::Message &m = source.messages[i];
-      std::u16string got;
-      std::uint16_t attribute = 0;
-      ASSERT_TRUE(readBack(file, m.number, false, object, env.get(), got, attribute)) << m.number;
-      EXPECT_EQ(got, m.text) << m.number;
-      EXPECT_EQ(attribute, m.attribute) << m.number;
-      EXPECT_EQ(readBack(file, m.number, true, object, env.get(), got, attribute), m.hasSecond) << m.number;
-      if (m.hasSecond) {
-        ++seconds;
-        EXPECT_EQ(got, m.second) << m.number;
-        EXPECT_EQ(attribute, m.secondAttribute) << m.number;
-      }
-      if (i + 1 < source.messages.size() && source.messages[i + 1].number > m.number + 1) {
-        EXPECT_FALSE(readBack(file, m.number + 1, false, object, env.get(), got, attribute)) << m.number + 1;
-        EXPECT_FALSE(readBack(file, m.number + 1, true, object, env.get(), got, attribute)) << m.number + 1;
-      }
-    }
-    EXPECT_GT(seconds, 0u);
-
-    // Blocks are full: the first message of each block did not fit the block before.
-    const std::uint32_t indexBlocks = lm::indexBlocksOf(file);
-    const std::uint32_t textBlocks = lm::textBlocksOf(file);
-    const std::uint32_t ranges = textBlocks + lm::secondBlocksOf(file);
-    bool fullCount = false;
-    for (std::uint32_t r = 0; r + 1 < ranges; ++r) {
-      if (r + 1 == textBlocks) continue;
-      const std::uint32_t k = 1 + indexBlocks + r;
-      const unsigned char *next = file + (k + 1) * lm::kBlockBytes;
-      const std::uint32_t count = lm::loadLe16(file + k * lm::kBlockBytes, 0);
-      const std::uint32_t nextBytes = lm::loadLe16(next, 2 + 4 + lm::kEntryBytes) - lm::loadLe16(next, 6);
-      fullCount = fullCount || count == lm::kMaxEntries;
-      EXPECT_TRUE(count == lm::kMaxEntries ||
-                  2 + lm::kEntryBytes * (count + 2) + textBytesOf(file, k) + nextBytes > lm::kBlockBytes)
-          << "block " << k;
-    }
-    EXPECT_TRUE(fullCount) << "no block reaches the entry limit";
-    if (set.lengthStep == 1) {
-      EXPECT_GT(indexBlocks, 1u) << "the range index should take more than one block";
-    }
+    expectReadsBack(source, image, env);
   }
+  EXPECT_GT(sources, 0u);
 }
 
 // The readers' binary search finds the block of every number, first and last of
