@@ -206,23 +206,26 @@ struct CacheSearch {
   Entry *reuse = nullptr;
 };
 
-// Searches kind's cache list. For the primary file, the core's search; for the
-// fallback file, only entries marked as fallback-file texts count (a primary
-// entry whose range holds the number cannot have it), walked here, no further than
-// the pool has entries so that even a damaged list ends.
-CacheSearch searchCache(Retrieval &r) noexcept {
+// The core's search of kind's cache list, for the primary file.
+CacheSearch coreSearch(Retrieval &r) noexcept {
+  CacheSearch search;
+  Entry *entry = nlsMsgCacheFind(r.h, r.number, coreKind(r.kind));
+  if (entry != nullptr) {
+    search.found = true;
+    search.result = lxuMsgFromBlock(r, entry->block, entry, describedPrevious(r));
+  } else if (cacheList(r) != nullptr) {
+    search.reuse = describedPrevious(r);
+  }
+  return search;
+}
+
+// The search of kind's cache list for the fallback file: only entries marked as
+// holding fallback-file texts count (a primary entry whose range holds the number
+// cannot have it). Walked here, no further than the pool has entries, so that even
+// a damaged list ends; the list's last entry is the one to reuse.
+CacheSearch markedSearch(Retrieval &r) noexcept {
   CacheSearch search;
   const nlsMsgCacheDescriptor *d = r.h->cacheDescriptor;
-  if (!r.fallback) {
-    Entry *entry = nlsMsgCacheFind(r.h, r.number, coreKind(r.kind));
-    if (entry != nullptr) {
-      search.found = true;
-      search.result = lxuMsgFromBlock(r, entry->block, entry, describedPrevious(r));
-    } else if (cacheList(r) != nullptr) {
-      search.reuse = describedPrevious(r);
-    }
-    return search;
-  }
   if (d == nullptr) return search;
   const std::uint32_t limit = r.kind == Kind::text ? d->textEntries : d->secondEntries;
   Entry *previous = nullptr;
@@ -243,6 +246,8 @@ CacheSearch searchCache(Retrieval &r) noexcept {
   }
   return search;
 }
+
+CacheSearch searchCache(Retrieval &r) noexcept { return r.fallback ? markedSearch(r) : coreSearch(r); }
 
 // A one-message entry in entry: number, attribute and text (bytes, at most
 // kOneMessageBytes) as a block of one index entry and the closing one.
@@ -430,8 +435,10 @@ lxuCodeUnit *lxuMsgRetrieve(Retrieval &r) noexcept {
     if (state == NLS_MSG_STATE_OPEN) {
       result = lookupPass(r);
     } else {
-      const CacheSearch search = searchCache(r);
-      result = search.result;
+      // Only the cache is left: a fallback-file text cached may sit behind a
+      // primary entry whose range holds its number.
+      result = searchCache(r).result;
+      if (result == nullptr && !r.fallback) result = markedSearch(r).result;
     }
     if (result == nullptr && mayRetry(r)) {
       unlockMutex(r.threadContext, h->cacheMutex);
