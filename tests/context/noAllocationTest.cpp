@@ -1,8 +1,8 @@
 // tests/context/noAllocationTest.cpp: apart from lxuGetCtx, no function of lxu
 // obtains memory or sets anything up: on a context from a counting global area,
 // every character, string, search, comparison, normalization, language-item,
-// numeric-string, identifier and XML name function runs over a spread of
-// characters without one allocation, release, global-area request, load or
+// numeric-string, identifier, XML name and message function runs over a spread
+// of characters without one allocation, release, global-area request, load or
 // lookup. (That liblxu imports no allocator at all is the exported-symbol check.)
 #include <vector>
 
@@ -86,6 +86,21 @@ TEST(NoAllocation, OnlyContextCreationUsesTheGlobalArea) {
   for (std::uint32_t flags : {LXU_XML_ENCODE | LXU_XML_FULL, LXU_XML_DECODE})
     for (std::uint32_t room : {0u, 5u, static_cast<std::uint32_t>(normalized.size())})
       sink += lxuXmlIdConv(ctx, room == 0 ? nullptr : normalized.data(), room, s.data(), length, flags);
+  // Messages: a thread-safe handle over the embedded files in the context's
+  // language, and retrievals found, not found and beyond 16 bits.
+  const std::vector<lxuCodeUnit> product = {'l', 'x', 'u', 0}, facility = {'c', 'l', 'i', 0};
+  lxuMsgHandle message;
+  std::uint32_t textCache = 0, secondCache = 0;
+  std::uint8_t threadFailed = 0;
+  (void)lxumsicmt(&message, nullptr, product.data(), facility.data(), ctx, &textCache, &secondCache, nullptr, 1,
+                  &threadFailed);
+  EXPECT_NE(textCache, 0u); // the files opened
+  EXPECT_EQ(threadFailed, 0u);
+  for (std::int32_t number : {101, 20, 65556}) {
+    std::uint16_t secondAttr = 0;
+    sink += lxumsgbcmt(&message, number, out.data(), static_cast<std::uint32_t>(2 * out.size()), &secondAttr,
+                       normalized.data(), static_cast<std::uint32_t>(2 * normalized.size()), nullptr, nullptr)[0];
+  }
   EXPECT_NE(sink, 0u);
 
   EXPECT_EQ(area.allocations(), allocations);
@@ -95,6 +110,7 @@ TEST(NoAllocation, OnlyContextCreationUsesTheGlobalArea) {
                        NLS_TEST_LOAD_OBJECT})
     EXPECT_EQ(nlsTestCallCount(op), 0u) << "NLS operation " << op;
   nlsTestOff();
+  (void)nlsMsgClose(reinterpret_cast<nlsMsgHandle *>(&message));
   EXPECT_EQ(lxuFreCtx(area.area(), ctx), 1);
   EXPECT_EQ(area.liveBlocks(), 0u);
 }
