@@ -515,10 +515,18 @@ NLS_API uint16_t nlsHandleToCharsetId(const unsigned char *charset, nlsEnv *env)
 **
 ** Where files are found: the directory openArg1 of nlsMsgOpen names when it is not
 ** null or empty; otherwise the directory the environment variable
-** NLS_MESSAGE_DIR_VARIABLE names when it is set and not empty; otherwise the
-** message files embedded in the library (built from data/messages). A directory,
-** when one is named, replaces the embedded files entirely. The file of product P,
-** facility F and language code C is named "P-F-C.nlm".
+** NLS_MESSAGE_DIR_VARIABLE (NLSCORE_MESSAGE_DIR) names when it is set and not
+** empty, read at every open; otherwise the message files embedded in the library
+** (built from data/messages). A directory, when one is named, replaces the
+** embedded files entirely: a file missing there is missing. The file of product P,
+** facility F and language code C is named "P-F-C.nlm"; only regular files are
+** read (a FIFO, a device or a directory of that name is as no file, and is not
+** waited on), each whole, into memory of the core's own that nlsMsgClose frees.
+**
+** Open files: the process keeps a table of 1024 open files, guarded by its own
+** lock. Each embedded file has a place of its own in it for the life of the
+** process, so opening embedded files never fills the table; each open of a file
+** from a directory takes a place until nlsMsgClose releases it.
 **
 ** Block numbers: the blocks of a file are numbered from 0 (the header) in file
 ** order; the fallback file's numbers carry NLS_MSG_FALLBACK_BLOCKS, so one number
@@ -612,7 +620,7 @@ typedef struct nlsMsgHandle {
   uint16_t fallbackCharsetId;         /* 0x40 */
   uint16_t reserved42;                /* 0x42 */
   uint32_t fallbackTextBase;          /* 0x44 */
-  uint32_t reserved48;                /* 0x48: core */
+  uint32_t reserved48;                /* 0x48: core: the fallback file's number + 1, 0 none */
   uint32_t fallbackSecondBase;        /* 0x4C */
   uint32_t secondBlockBase;           /* 0x50 */
   uint32_t secondBlockCount;          /* 0x54 */
@@ -638,21 +646,27 @@ NLS_API extern const char *const nlsMsgFallbackTargets[];
 
 /* Opens the message file of product, facility and languageCode (zero-terminated
 ** ASCII; product and facility 1 .. 31 letters, digits or '_', the code 1 .. 99
-** letters, digits, '-' or '_': anything else opens nothing) for handle, from the
-** place openArg1 or the setting gives (see above). openArg2 is accepted and not
-** used. The file is checked whole first (as nlsMsgCheckFile) and must name the same
-** product, facility and code, and a character set the core has; a file refused is
-** as a file missing. When handle has no primary file yet (primaryFile 0) the file
-** becomes it: primaryFile, textCharsetId, textBlockBase, textBlockCount,
-** secondBlockBase and secondBlockCount are set. Otherwise it becomes the fallback
-** file: fallbackFile, fallbackCharsetId, fallbackTextBase and fallbackSecondBase.
-** Returns 1, or 0, changing nothing, when no such file opens. */
+** letters, digits, '-' or '_': anything else, a null name included, opens nothing,
+** and is refused before any file name is built) for handle, from the place
+** openArg1 or the setting gives (see above). openArg2 is accepted and not used.
+** The file is checked whole first (as nlsMsgCheckFile) and must name the same
+** product, facility and code (exactly, case included), and a character set the
+** core has and can load; a file refused is as a file missing. When handle has no
+** primary file yet (primaryFile 0) the file becomes it: primaryFile,
+** textCharsetId, textBlockBase, textBlockCount, secondBlockBase and
+** secondBlockCount are set. Otherwise it becomes the fallback file: fallbackFile,
+** reserved48, fallbackCharsetId, fallbackTextBase and fallbackSecondBase (the
+** bases carry NLS_MSG_FALLBACK_BLOCKS). A handle with both files open opens no
+** third. Returns 1, or 0, changing nothing in handle, when no such file opens;
+** nlsLastError then says why. */
 NLS_API int32_t nlsMsgOpen(nlsMsgHandle *handle, const char *openArg1, const char *product, const char *facility,
                            const char *languageCode, const char *openArg2);
 
-/* Turns thread safety on for handle: sets up cacheMutex (recursive), bufferMutex
-** and handleLock, and sets threadContext. Returns 1, or 0 (threadContext left null)
-** when a lock cannot be set up. */
+/* Turns thread safety on for handle: sets up cacheMutex (recursive: the thread
+** that holds it may take it again), bufferMutex and handleLock, and sets
+** threadContext. Returns 1 (also, changing nothing, when threadContext is set
+** already), or 0 (threadContext left null, nothing left set up) for a null handle
+** or when a lock cannot be set up. */
 NLS_API int32_t nlsMsgThreadInit(nlsMsgHandle *handle);
 
 /* Takes and releases a mutex object of a handle set up by nlsMsgThreadInit
@@ -666,46 +680,66 @@ NLS_API int32_t nlsMsgMutexUnlock(void *threadContext, void *mutexObject);
 ** first (up to textBlockCount), then secondary ones (up to secondBlockCount). flags
 ** are NLS_MSG_CACHE_*. The sizes lxumsicmt reports, added, hold an entry for every
 ** block. Returns 1, or 0 (nothing attached) for a handle without files, a handle
-** with a cache already, null or unaligned memory, or room for no entry. The memory
-** must stay valid while the handle is used; the core never frees it. */
+** with a cache already, null or unaligned memory, or room for no entry. The
+** descriptor then holds flags, the pools and their counts and offers each pool's
+** first entry, its other fields zero; the entries start zeroed and the handle's two
+** lists empty. The memory must stay valid while the handle is used; the core never
+** frees it. */
 NLS_API int32_t nlsMsgCacheAttach(nlsMsgHandle *handle, void *memory, uint32_t bytes, uint32_t flags);
 
-/* Closes handle's files and releases its lock objects (threadContext becomes null).
-** With a cache attached the handle then serves what its cache holds (textState and
-** secondState NLS_MSG_STATE_CACHE_ONLY); without one it has no file
-** (NLS_MSG_STATE_NO_FILE). No other thread may use the handle during or after the
-** call until it has returned. Returns 1, or 0 for a null handle. */
+/* Closes handle's files (primaryFile and reserved48 become 0, fallbackFile -1; a
+** file read from a directory gives back its place in the table and its memory)
+** and releases its lock objects when threadContext is set (it becomes null). A
+** textState or secondState that is NLS_MSG_STATE_OPEN or NLS_MSG_STATE_CACHE_ONLY
+** becomes NLS_MSG_STATE_CACHE_ONLY when a cache is attached (the handle serves
+** what its cache holds) and NLS_MSG_STATE_NO_FILE without one; other states stay.
+** No other thread may use the handle during the call, nor after it as a
+** thread-safe handle. The handle may be opened again. Returns 1, or 0 for a null
+** handle. */
 NLS_API int32_t nlsMsgClose(nlsMsgHandle *handle);
 
-/* The entry of kind's cache list that holds number, or null (always null without a
-** cache). Leaves the previous-entry field of kind in the descriptor as documented
-** there. */
+/* The entry of kind's cache list that holds number: the first whose block's index
+** has it; failing that, the first whose range (firstNumber .. lastNumber) covers it
+** (its block is the one block of its file that could hold number, which is then
+** not in that file). Null when none does, for a number outside 0 .. 65535, for a
+** kind other than NLS_MSG_KIND_TEXT and NLS_MSG_KIND_SECOND, and always without a
+** cache. Leaves the previous-entry field of kind in the descriptor as documented
+** there (unchanged for another kind or without a cache). */
 NLS_API nlsMsgCacheEntry *nlsMsgCacheFind(nlsMsgHandle *handle, int32_t number, uint32_t kind);
 
 /* Makes entry, filled, the head of kind's list: an entry already in the list is
 ** unlinked first, so the list never holds an entry twice; an offered entry stops
-** being offered (the next unused one is offered). Clears kind's previous-entry field. */
+** being offered (the next unused one is offered). Clears kind's previous-entry
+** field. Nothing is done without a cache, for another kind, or for an entry that is
+** not one of kind's entries of the attached cache. */
 NLS_API void nlsMsgCacheInsert(nlsMsgHandle *handle, nlsMsgCacheEntry *entry, uint32_t kind);
 
 /* The block number of the block that may hold message number, in the primary file,
-** or the fallback file while useFallback is 1: the block whose range holds it.
-** -1 for a number outside 0 .. 65535, one no range holds, or a handle without the
-** file. */
+** or the fallback file while useFallback is 1 (non-zero): the text block
+** (nlsMsgSecondBlock: the secondary block) whose range holds it. -1 for a number
+** outside 0 .. 65535, one no range holds, or a null handle or one without that file. */
 NLS_API int32_t nlsMsgTextBlock(const nlsMsgHandle *handle, int32_t number);
 NLS_API int32_t nlsMsgSecondBlock(const nlsMsgHandle *handle, int32_t number);
 
 /* Copies block number block of one of handle's files into buffer (512 bytes), its
-** index words in host order. Returns 1, or 0 for a block number of no open file. */
+** index words (count, entries and closing entry) in host order, its texts as the
+** file holds them. Only message blocks (text and secondary blocks) are read: the
+** block numbers textBlockBase + 2 .. secondBlockBase + secondBlockCount + 1 of the
+** primary file and the same carrying NLS_MSG_FALLBACK_BLOCKS of the fallback file.
+** Returns 1, or 0, writing nothing, for any other number, a null handle or buffer. */
 NLS_API int32_t nlsMsgReadBlock(const nlsMsgHandle *handle, uint16_t block, unsigned char *buffer);
 
 /* The entry number, in the index of block (host order, as nlsMsgReadBlock gives it),
-** of message number; -1 when it is not there, for a number outside 0 .. 65535 or an
-** index whose count is 0 or above 84. */
+** of message number; -1 when it is not there, for a number outside 0 .. 65535, a
+** null block or an index whose count is 0 or above 84. Only the entries the count
+** names are read (a binary search: numbers increase within a block). */
 NLS_API int32_t nlsMsgFindText(const unsigned char *block, int32_t number);
 NLS_API int32_t nlsMsgFindSecond(const unsigned char *block, int32_t number);
 
 /* Sets the header of entry, whose block area holds a block, from that block: its
-** first and last numbers, its count and relativeBlock. */
+** first and last numbers, its count and relativeBlock (its low 16 bits). A block
+** whose count is 0 or above 84 gives an entry that holds nothing (0, 0, count 0).
+** Nothing is done for a null entry. */
 NLS_API void nlsMsgFillTextEntry(nlsMsgCacheEntry *entry, uint32_t relativeBlock);
 NLS_API void nlsMsgFillSecondEntry(nlsMsgCacheEntry *entry, uint32_t relativeBlock);
 
