@@ -1,7 +1,8 @@
 // cli/cliCommand.h: what the commands of the lxu tool share: exit codes, the
 // parsed command line, the session (context and settings), the command entry each
 // command file declares beside its run function, and the output every command uses.
-// Commands print UTF-8 to stdout; problems go to stderr as one line starting "lxu: ".
+// Commands print UTF-8 to stdout; problems go to stderr as one line starting "lxu: ",
+// a message of cli/cliMessages.h in the session's language.
 #ifndef LXU_CLI_COMMAND_H
 #define LXU_CLI_COMMAND_H
 
@@ -13,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "cli/cliMessages.h"
 #include "cli/cliText.h"
 #include "lxu.h"
 
@@ -20,11 +22,13 @@ namespace lxucli {
 
 // Exit codes of the tool.
 enum ExitCode : int {
-  kExitOk = 0,          // done; for validate (ident) every line (text) valid, for find a match, for compare equal
-  kExitNegative = 1,    // validate: some line invalid; ident: some text invalid; find: not found; compare: differ
+  kExitOk = 0,          // done; for validate (ident) every line (text) valid, for find a match, for compare equal,
+                        // for msg every message found, for msg --check every file well-formed
+  kExitNegative = 1,    // validate: some line invalid; ident: some text invalid; find: not found; compare: differ;
+                        // msg: some message not found
   kExitUsage = 2,       // unknown command or option, missing or extra argument
   kExitBadInput = 3,    // invalid UTF-8, a bad escape, a line too long, a file that cannot be read; a number
-                        // or XML name the library refuses (number, xmlname)
+                        // or XML name the library refuses (number, xmlname); a malformed message file (msg --check)
   kExitNoLanguage = 4,  // the language could not be set up or has no character data
   kExitWriteError = 5,  // standard output could not be written
   kExitInternal = 6,    // out of memory, or another failure inside the tool
@@ -83,6 +87,7 @@ extern const Command kXmlNameCommand;  // cliIdent.cpp
 extern const Command kLangCommand;     // cliLang.cpp
 extern const Command kConvertCommand;  // cliConvert.cpp
 extern const Command kCharsetsCommand; // cliConvert.cpp
+extern const Command kMsgCommand;      // cliMsg.cpp
 extern const Command kHelpCommand;     // cliHelp.cpp
 
 // The command list, in the order the help shows it (cliMain.cpp).
@@ -98,6 +103,9 @@ extern const Command kHelpCommand;     // cliHelp.cpp
 // command without a help text of its own (help itself).
 [[nodiscard]] std::string commandHelp(const Command& command);
 
+// The reason of a decoding error in the messages' language.
+[[nodiscard]] std::string reasonText(const DecodeError& err);
+
 // Decodes a text argument (UTF-8, with the session's escapes). On failure prints
 // an error naming the argument and the byte offset and returns false.
 [[nodiscard]] bool decodeArgument(const Session& session, std::string_view what, std::string_view bytes, Units& out);
@@ -106,8 +114,9 @@ extern const Command kHelpCommand;     // cliHelp.cpp
 // On failure prints why, from the NLS core's last error, and returns null.
 [[nodiscard]] lxuContext* openContext(const Session& session);
 
-// Prints "lxu: <message>" and a line feed to stderr. Allocates nothing, so it
-// may report running out of memory.
+// Prints "lxu: <message>" and a line feed to stderr, message as it is. Allocates
+// nothing, so it may report running out of memory; every other error is a
+// message of cli/cliMessages.h, printed with printMessage.
 void printError(std::string_view message) noexcept;
 
 // Writes text to stdout as it is. The first failed write is remembered with the

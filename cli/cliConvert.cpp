@@ -31,7 +31,7 @@ public:
     std::uint32_t status = 0;
     void* global = nlsGetGlobalArea(0, 0) != nullptr ? nlsInitGlobal(nullptr, 1, &status) : nullptr;
     if (global == nullptr) {
-      printError("cannot set up the NLS core (status " + std::to_string(status) + ")");
+      printMessage(Msg::kNlsCoreSetUp, {std::to_string(status)});
       return false;
     }
     env_ = ::new (block_) nlsEnv;
@@ -102,7 +102,7 @@ int runCharsets(const Session&, const CommandLine&) {
       std::snprintf(buf, sizeof buf, "%5u %5u  %-12s (cannot be loaded)\n", static_cast<unsigned>(index),
                     static_cast<unsigned>(id), name);
       text += buf;
-      printError("cannot load the character set " + std::string(name) + ": " + reason);
+      printMessage(Msg::kCharsetNotLoaded, {name, reason});
       code = kExitNoLanguage;
       continue;
     }
@@ -128,7 +128,7 @@ int runCharsets(const Session&, const CommandLine&) {
 
 int runConvert(const Session&, const CommandLine& line) {
   if (line.has("--strict") && line.has("--substitute")) {
-    printError("--strict and --substitute exclude each other; usage: lxu " + std::string(kConvertCommand.synopsis));
+    printMessage(Msg::kConvertStrictSubstitute, {kConvertCommand.synopsis});
     return kExitUsage;
   }
   const bool strict = line.has("--strict");
@@ -141,8 +141,7 @@ int runConvert(const Session&, const CommandLine& line) {
   const std::uint32_t fromIndex = findCharset(env, from);
   const std::uint32_t toIndex = findCharset(env, to);
   if (fromIndex == 0 || toIndex == 0) {
-    printError("unknown character set '" + (fromIndex == 0 ? from : to) + "' for " +
-               (fromIndex == 0 ? "--from" : "--to") + "; 'lxu charsets' lists them");
+    printMessage(Msg::kUnknownCharset, {fromIndex == 0 ? from : to, fromIndex == 0 ? "--from" : "--to"});
     return kExitUsage;
   }
   // Messages name the sets as the catalogue spells them.
@@ -152,15 +151,14 @@ int runConvert(const Session&, const CommandLine& line) {
   const unsigned char* fromSet = env.load(fromIndex, reason);
   const unsigned char* toSet = fromSet != nullptr ? env.load(toIndex, reason) : nullptr;
   if (fromSet == nullptr || toSet == nullptr) {
-    printError("cannot load the character set " + (fromSet == nullptr ? fromSetName : toSetName) + ": " + reason);
+    printMessage(Msg::kCharsetNotLoaded, {fromSet == nullptr ? fromSetName : toSetName, reason});
     return kExitNoLanguage;
   }
 
   const std::string name = line.arguments.empty() ? std::string("-") : line.arguments[0];
-  std::string source;
-  const InputFile in = openInput(name, source);
+  const InputFile in = openInput(name);
   if (in == nullptr) {
-    printError("cannot read " + source + ": " + std::strerror(errno));
+    printReadError(name, errno);
     return kExitBadInput;
   }
 
@@ -172,19 +170,17 @@ int runConvert(const Session&, const CommandLine& line) {
     errno = 0;
     const std::size_t got = std::fread(converter->inputSpace(), 1, cv::StreamConverter::kChunkBytes, in.get());
     if (got < cv::StreamConverter::kChunkBytes && std::ferror(in.get()) != 0) {
-      const int error = errno != 0 ? errno : EIO;
-      printError("cannot read " + source + ": " + std::strerror(error));
+      printReadError(name, errno != 0 ? errno : EIO);
       return kExitBadInput;
     }
     const bool end = got < cv::StreamConverter::kChunkBytes && std::feof(in.get()) != 0;
     if (!converter->process(got, end, sink)) {
       const std::string offset = std::to_string(converter->problemOffset());
       if (converter->problem() == cv::Problem::Malformed) {
-        printError("malformed " + fromSetName + " input (" +
-                   hexBytes(converter->problemBytes(), converter->problemByteCount()) + ") at byte " + offset);
+        printMessage(Msg::kMalformedInput,
+                     {fromSetName, hexBytes(converter->problemBytes(), converter->problemByteCount()), offset});
       } else {
-        printError(formatCodePoint(converter->problemCodePoint()) + " cannot be written in " + toSetName + ", at byte " +
-                   offset);
+        printMessage(Msg::kUnmappable, {formatCodePoint(converter->problemCodePoint()), toSetName, offset});
       }
       return kExitBadInput;
     }

@@ -33,19 +33,19 @@ int runCount(const Session& session, const CommandLine& line) {
   for (const Measure& m : kMeasures) {
     if (!line.has(m.flag)) continue;
     if (measure != nullptr) {
-      printError("count takes one unit, not both " + std::string(measure->flag) + " and " + std::string(m.flag));
+      printMessage(Msg::kCountTwoUnits, {measure->flag, m.flag});
       return kExitUsage;
     }
     measure = &m;
   }
   if (measure == nullptr) {
-    printError("count needs a unit: --codepoints, --elements or --columns");
+    printMessage(Msg::kCountNoUnit);
     return kExitUsage;
   }
   const std::string* unitsOf = line.value("--units");
   std::uint32_t first = 0;
   if (unitsOf != nullptr && !parseUint32(*unitsOf, first)) {
-    printError("--units needs a number from 0 to 4294967295, not '" + *unitsOf + "'");
+    printMessage(Msg::kBadUnsigned, {"--units", *unitsOf});
     return kExitUsage;
   }
   // All arguments are decoded before anything is printed, so that a bad one

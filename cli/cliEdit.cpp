@@ -78,8 +78,7 @@ private:
     if (textColumns < target && padUnits > 0) {
       const std::uint32_t padColumns = lxuCntElementGivenCodepoint(ctx, pad.data(), LXU_LENGTH_TO_ZERO, LXU_CNT_COLUMN);
       if (padColumns == 0) {
-        printError("PAD takes no display columns, so no number of copies pads to " + std::to_string(target) +
-                   " columns");
+        printMessage(Msg::kPadNoColumns, {std::to_string(target)});
         return false;
       }
       const std::uint64_t copies = (std::uint64_t{target} - textColumns) / padColumns + 1;
@@ -87,8 +86,7 @@ private:
     }
   }
   if (need > kMaxPadUnits) {
-    printError("--to " + std::to_string(target) + " gives a string of up to " + std::to_string(need) +
-               " units; the tool pads to at most " + std::to_string(kMaxPadUnits));
+    printMessage(Msg::kPadTooLong, {std::to_string(target), std::to_string(need), std::to_string(kMaxPadUnits)});
     return false;
   }
   room = static_cast<std::size_t>(need);
@@ -99,13 +97,12 @@ int runPad(const Session& session, const CommandLine& line) {
   const std::string* to = line.value("--to");
   const std::string* with = line.value("--with");
   if (to == nullptr || with == nullptr) {
-    printError(std::string("pad needs ") + (to == nullptr ? "--to N" : "--with PAD") + "; usage: lxu " +
-               std::string(kPadCommand.synopsis));
+    printMessage(to == nullptr ? Msg::kPadNoTarget : Msg::kPadNoText, {kPadCommand.synopsis});
     return kExitUsage;
   }
   std::uint32_t target = 0;
   if (!parseUint32(*to, target)) {
-    printError("--to needs a number from 0 to 4294967295, not '" + *to + "'");
+    printMessage(Msg::kBadUnsigned, {"--to", *to});
     return kExitUsage;
   }
   Units pad;
@@ -122,7 +119,7 @@ int runPad(const Session& session, const CommandLine& line) {
   const std::uint32_t flags = (columns ? LXU_CNT_COLUMN : 0u) | (line.has("--right") ? LXU_STR_TRAILING : 0u);
   const std::uint32_t result = lxuPadStr(session.ctx, buffer.data(), pad.data(), target, flags);
   if (!buffer.intact()) {
-    printError("lxuPadStr wrote past the " + std::to_string(room) + " units its result can take");
+    printMessage(Msg::kPadWrotePast, {std::to_string(room)});
     return kExitInternal;
   }
   const std::size_t units = buffer.length();
@@ -130,8 +127,8 @@ int runPad(const Session& session, const CommandLine& line) {
       columns ? lxuCntElementGivenCodepoint(session.ctx, buffer.data(), LXU_LENGTH_TO_ZERO, LXU_CNT_COLUMN)
               : static_cast<std::uint32_t>(units);
   if (result != measured) {
-    printError("lxuPadStr returned the length " + std::to_string(result) + " for a result of " +
-               std::to_string(measured) + (columns ? " columns" : " units"));
+    printMessage(columns ? Msg::kPadLengthColumns : Msg::kPadLengthUnits,
+                 {std::to_string(result), std::to_string(measured)});
     return kExitInternal;
   }
   std::string out;
@@ -150,13 +147,12 @@ int runTrim(const Session& session, const CommandLine& line) {
   const std::uint32_t result =
       lxuTrimStr(session.ctx, buffer.data(), line.has("--right") ? LXU_STR_TRAILING : 0u);
   if (!buffer.intact()) {
-    printError("lxuTrimStr wrote past the " + std::to_string(room) + " units of its string");
+    printMessage(Msg::kTrimWrotePast, {std::to_string(room)});
     return kExitInternal;
   }
   const std::size_t units = buffer.length();
   if (result != units) {
-    printError("lxuTrimStr returned the length " + std::to_string(result) + " for a result of " +
-               std::to_string(units) + " units");
+    printMessage(Msg::kTrimLength, {std::to_string(result), std::to_string(units)});
     return kExitInternal;
   }
   std::string out;

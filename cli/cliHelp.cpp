@@ -32,17 +32,21 @@ constexpr std::string_view kOptionsAndExitCodes =
     "  --            ends the options: later arguments starting with '-' are text\n"
     "\n"
     "Exit codes:\n"
-    "  0  done (validate, ident: every text valid; find: found; compare: equal)\n"
+    "  0  done (validate, ident: every text valid; find: found; compare: equal;\n"
+    "     msg: every message found)\n"
     "  1  validate, ident: some text invalid; find: not found; compare: the strings\n"
-    "     differ\n"
+    "     differ; msg: some message not found\n"
     "  2  usage error: unknown command or option, a bad option value or CHAR,\n"
     "     wrong number of arguments\n"
     "  3  invalid input: invalid UTF-8, a bad escape, a line too long, a file that\n"
     "     cannot be read; a number or XML name the library refuses (number,\n"
-    "     xmlname)\n"
+    "     xmlname); a malformed message file (msg --check)\n"
     "  4  the language could not be set up or has no character data\n"
     "  5  standard output could not be written\n"
-    "  6  out of memory, or another failure inside the tool\n";
+    "  6  out of memory, or another failure inside the tool\n"
+    "\n"
+    "Errors are printed in the language of --lang (else of the environment), from\n"
+    "the message files of product lxu, facility cli; 'lxu msg lxu cli N' shows one.\n";
 
 int runHelp(const Session&, const CommandLine& line) {
   if (line.arguments.empty()) {
@@ -51,7 +55,7 @@ int runHelp(const Session&, const CommandLine& line) {
   }
   const Command* c = findCommand(line.arguments[0]);
   if (c == nullptr) {
-    printError("unknown command '" + line.arguments[0] + "'; 'lxu --help' lists the commands");
+    printMessage(Msg::kUnknownCommand, {line.arguments[0]});
     return kExitUsage;
   }
   printOut(commandHelp(*c));

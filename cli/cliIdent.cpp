@@ -90,23 +90,27 @@ constexpr std::string_view kXmlFlags[] = {"--encode", "--decode", "--full"};
 // than this.
 constexpr std::size_t kConsumedModulus = 65536;
 
-// " at unit N" for a position consumedUnits gave, or nothing when the text is
-// too long for the count to say where.
-[[nodiscard]] std::string atUnit(std::size_t textUnits, std::uint32_t consumed) {
-  if (textUnits >= kConsumedModulus) return "";
-  return " at unit " + std::to_string(consumed);
+// Prints why what cannot be decoded: the message that names the unit where
+// decoding stopped (the position consumedUnits gave), or the one without a
+// position when the text is too long for the count to say where.
+void printDecodeError(Msg withUnit, Msg withoutUnit, const std::string& what, std::size_t textUnits,
+                      std::uint32_t consumed) {
+  if (textUnits >= kConsumedModulus) {
+    printMessage(withoutUnit, {what});
+  } else {
+    printMessage(withUnit, {what, std::to_string(consumed)});
+  }
 }
 
 int runXmlName(const Session& session, const CommandLine& line) {
   const bool encode = line.has("--encode");
   const bool decode = line.has("--decode");
   if (encode == decode) {
-    printError(encode ? "xmlname takes one of --encode and --decode, not both"
-                      : "xmlname needs a direction: --encode or --decode");
+    printMessage(encode ? Msg::kXmlTwoDirections : Msg::kXmlNoDirection);
     return kExitUsage;
   }
   if (decode && line.has("--full")) {
-    printError("--full goes with --encode; decoding always drops the _xFFFF_ mark");
+    printMessage(Msg::kXmlFullDecode);
     return kExitUsage;
   }
   const std::uint32_t flags = encode ? LXU_XML_ENCODE | (line.has("--full") ? LXU_XML_FULL : 0u) : LXU_XML_DECODE;
@@ -136,24 +140,20 @@ int runXmlName(const Session& session, const CommandLine& line) {
     }
     const std::uint32_t consumed = env->consumedUnits;
     if (code == LXU_ERR_BAD_NUMBER) {
-      printError("cannot decode " + what + atUnit(units, consumed) +
-                 ": a bad number in an escape (its digits are not hexadecimal, or a long escape is not "
-                 "U+10000 to U+10FFFF)");
+      printDecodeError(Msg::kXmlBadNumberAt, Msg::kXmlBadNumber, what, units, consumed);
       return kExitBadInput;
     }
     if (code != LXU_ERR_NONE) {
       // The buffer holds what was measured and a direction is always given, so
       // either code is the library's fault.
-      const std::string_view why = code == LXU_ERR_BUFFER_TOO_SMALL ? " (the buffer is too small)"
-                                   : code == LXU_ERR_NO_DIRECTION   ? " (no direction)"
-                                                                    : "";
-      printError("lxuXmlIdConv left error code " + std::to_string(code) + std::string(why) + " for " + what +
-                 " after measuring " + std::to_string(needed) + " units");
+      const Msg id = code == LXU_ERR_BUFFER_TOO_SMALL ? Msg::kXmlCodeBufferSmall
+                     : code == LXU_ERR_NO_DIRECTION   ? Msg::kXmlCodeNoDirection
+                                                      : Msg::kXmlCode;
+      printMessage(id, {std::to_string(code), what, std::to_string(needed)});
       return kExitInternal;
     }
     if (written != needed || needed == 0 || result[needed - 1] != 0) {
-      printError("lxuXmlIdConv measured " + std::to_string(needed) + " units for " + what + " but wrote " +
-                 std::to_string(written));
+      printMessage(Msg::kXmlMeasured, {std::to_string(needed), what, std::to_string(written)});
       return kExitInternal;
     }
     // The whole text is consumed, up to and with the zero unit that ends it, unless
@@ -161,12 +161,10 @@ int runXmlName(const Session& session, const CommandLine& line) {
     const std::size_t whole = length < units ? length + 1 : length;
     if (consumed != whole % kConsumedModulus) {
       if (decode) {
-        printError("cannot decode " + what + atUnit(units, consumed) +
-                   ": '_x' begins no complete escape (_xHHHH_ or _xHHHHHHHH_)");
+        printDecodeError(Msg::kXmlIncompleteAt, Msg::kXmlIncomplete, what, units, consumed);
         return kExitBadInput;
       }
-      printError("lxuXmlIdConv consumed " + std::to_string(consumed) + " of the " + std::to_string(whole) +
-                 " units of " + what);
+      printMessage(Msg::kXmlConsumed, {std::to_string(consumed), std::to_string(whole), what});
       return kExitInternal;
     }
     appendUtf8(out, result.data(), written - 1);

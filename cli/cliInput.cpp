@@ -1,12 +1,24 @@
 // cli/cliInput.cpp: the tool's line reader over getline, which keeps one buffer
-// for the longest line so far and reports read errors through errno.
+// for the longest line so far and reports read errors through errno, and the error
+// line of a failed read.
 // A failed read and the end of the input are told apart by the stream's error flag.
 #include "cli/cliInput.h"
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
+
+#include "cli/cliMessages.h"
 
 namespace lxucli {
+
+void printReadError(const std::string& name, int error) noexcept {
+  if (name == "-") {
+    printMessage(Msg::kCannotReadInput, {std::strerror(error)});
+  } else {
+    printMessage(Msg::kCannotReadFile, {name, std::strerror(error)});
+  }
+}
 
 LineReader::~LineReader() { std::free(buffer_); }
 

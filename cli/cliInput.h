@@ -1,6 +1,7 @@
-// cli/cliInput.h: reading the tool's input one line at a time, so that a command
-// can answer each line as it arrives, in memory bounded by the longest line rather
-// than by the input. A failed read keeps the system's reason for the error line.
+// cli/cliInput.h: opening a command's input, reading it one line at a time, so that
+// a command can answer each line as it arrives, in memory bounded by the longest
+// line rather than by the input, and the error line of a failed read. A failed read
+// keeps the system's reason for the error line.
 #ifndef LXU_CLI_INPUT_H
 #define LXU_CLI_INPUT_H
 
@@ -22,16 +23,15 @@ struct FileClose {
 using InputFile = std::unique_ptr<std::FILE, FileClose>;
 
 // A command's input named name: standard input for "-", else the file, opened
-// for reading bytes. source receives how messages name it ("standard input" or
-// 'name'). Null, with errno set, when the file cannot be opened.
-[[nodiscard]] inline InputFile openInput(const std::string& name, std::string& source) {
-  if (name == "-") {
-    source = "standard input";
-    return InputFile(stdin);
-  }
-  source = "'" + name + "'";
+// for reading bytes. Null, with errno set, when the file cannot be opened.
+[[nodiscard]] inline InputFile openInput(const std::string& name) {
+  if (name == "-") return InputFile(stdin);
   return InputFile(std::fopen(name.c_str(), "rb"));
 }
+
+// Prints the error line of a failed open or read of the input named name (as
+// openInput takes it), with the system's reason for error (an errno value).
+void printReadError(const std::string& name, int error) noexcept;
 
 // The lines of a stream. Each line is its bytes up to a line feed, without it
 // (a carriage return stays part of the line, zero bytes too); a last line without

@@ -3,6 +3,8 @@
 // A command runs only after its options and argument count have been checked and,
 // when it needs one, the context of the language has been set up; nothing a
 // command throws escapes main, and stdout is checked before the exit code is given.
+// Errors are given in the language of --lang from the first one on, even one found
+// while the command line is read.
 #include <cstdio>
 #include <exception>
 #include <new>
@@ -20,7 +22,7 @@ constexpr const char* kVersion = "lxu " LXU_VERSION_TEXT;
 constexpr const Command* kCommands[] = {
     &kCharCommand, &kValidateCommand, &kCompareCommand, &kFindCommand, &kSearchCommand, &kNormalizeCommand,
     &kCountCommand, &kPadCommand, &kTrimCommand, &kSegmentCommand, &kNumberCommand, &kIdentCommand,
-    &kXmlNameCommand, &kLangCommand, &kConvertCommand, &kCharsetsCommand, &kHelpCommand,
+    &kXmlNameCommand, &kLangCommand, &kConvertCommand, &kCharsetsCommand, &kMsgCommand, &kHelpCommand,
 };
 
 [[nodiscard]] bool contains(std::span<const std::string_view> list, std::string_view s) {
@@ -82,7 +84,7 @@ struct GlobalOptions {
     const bool takesValue = name == "--lang" || (command != nullptr && contains(command->valued, name));
     if (takesValue && !hasValue) {
       if (i + 1 >= argc) {
-        printError("option " + name + " needs a value");
+        printMessage(Msg::kOptionNeedsValue, {name});
         return false;
       }
       value = argv[++i];
@@ -102,9 +104,11 @@ struct GlobalOptions {
     } else if (command != nullptr && contains(command->valued, name)) {
       line.values.emplace_back(name, value);
     } else {
-      printError("unknown option '" + arg + "'" +
-                 (command != nullptr ? "; 'lxu help " + std::string(command->name) + "' lists its options"
-                                     : std::string("; 'lxu --help' lists the options")));
+      if (command != nullptr) {
+        printMessage(Msg::kUnknownCommandOption, {arg, command->name});
+      } else {
+        printMessage(Msg::kUnknownOption, {arg});
+      }
       return false;
     }
   }
@@ -121,8 +125,22 @@ struct ContextRelease {
   }
 };
 
+// The value of the last --lang before "--", for the messages of errors found
+// while the command line is read; empty when there is none.
+[[nodiscard]] std::string_view languageOption(int argc, char** argv) {
+  std::string_view spec;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--") break;
+    if (arg == "--lang" && i + 1 < argc) spec = argv[++i];
+    if (arg.starts_with("--lang=")) spec = arg.substr(7);
+  }
+  return spec;
+}
+
 // Parses the command line and runs the command; returns its exit code.
 [[nodiscard]] int runTool(int argc, char** argv) {
+  setMessageLanguage(languageOption(argc, argv));
   GlobalOptions global;
   CommandLine line;
   if (!parseArguments(argc, argv, global, line)) return kExitUsage;
@@ -142,7 +160,7 @@ struct ContextRelease {
   }
   const Command* command = findCommand(line.command);
   if (command == nullptr) {
-    printError("unknown command '" + line.command + "'; 'lxu --help' lists the commands");
+    printMessage(Msg::kUnknownCommand, {line.command});
     return kExitUsage;
   }
   if (global.help) {
@@ -150,8 +168,8 @@ struct ContextRelease {
     return kExitOk;
   }
   if (line.arguments.size() < command->minArguments || line.arguments.size() > command->maxArguments) {
-    printError(std::string(line.arguments.size() < command->minArguments ? "too few" : "too many") +
-               " arguments; usage: lxu " + std::string(command->synopsis));
+    printMessage(line.arguments.size() < command->minArguments ? Msg::kTooFewArguments : Msg::kTooManyArguments,
+                 {command->synopsis});
     return kExitUsage;
   }
 
@@ -160,7 +178,7 @@ struct ContextRelease {
   session.languageSpec = global.lang;
   if (command->needsContext) {
     if (global.haveLang && global.lang.empty()) {
-      printError("--lang needs a language, as in --lang AMERICAN_AMERICA.US7ASCII");
+      printMessage(Msg::kEmptyLanguage);
       return kExitUsage;
     }
     session.ctx = openContext(session);
@@ -191,11 +209,13 @@ int main(int argc, char** argv) {
     printError("out of memory");
     code = kExitInternal;
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "lxu: internal error: %s\n", e.what());
+    printMessage(Msg::kInternalErrorWhy, {e.what()});
     code = kExitInternal;
   } catch (...) {
-    printError("internal error");
+    printMessage(Msg::kInternalError);
     code = kExitInternal;
   }
-  return finishOutput() ? code : kExitWriteError;
+  const bool written = finishOutput();
+  closeMessages();
+  return written ? code : kExitWriteError;
 }

@@ -72,7 +72,7 @@ public:
     });
     if (code != kExitOk || decomposed_.empty()) return code;
     if (decomposed_.size() > 0xFFFFFFFF) {
-      printError("a chunk decomposes into more than 4294967295 units, more than lxuComposition takes");
+      printMessage(Msg::kComposeTooLong);
       return kExitInternal;
     }
     // lxuComposition never writes more units than its source has.
@@ -80,7 +80,7 @@ public:
     const auto count = static_cast<std::uint32_t>(decomposed_.size());
     const std::uint32_t written = lxuComposition(ctx_, composed_.data(), decomposed_.data(), count);
     if (written == LXU_NORM_ERROR || written > count) {
-      printError("lxuComposition gave no result for a chunk of " + std::to_string(count) + " units");
+      printMessage(Msg::kComposeNoResult, {std::to_string(count)});
       return kExitInternal;
     }
     appendUtf8(out, composed_.data(), written);
@@ -104,23 +104,21 @@ private:
                                                      static_cast<std::uint32_t>(destination_.size()), src.data(),
                                                      srcUnits, &position, form_.mode);
       if (written == LXU_NORM_ERROR || written > destination_.size()) {
-        printError("lxuDecomposition gave no result at unit " + std::to_string(before) + " of a chunk of " +
-                   std::to_string(srcUnits) + " units");
+        printMessage(Msg::kDecomposeNoResult, {std::to_string(before), std::to_string(srcUnits)});
         return kExitInternal;
       }
       if (written > 0) emit(destination_.data(), written);
       if (position == LXU_NORM_ENDED) break;
       if (position < before || (position == before && written > 0) || static_cast<std::uint32_t>(position) > srcUnits) {
-        printError("lxuDecomposition left the position at " + std::to_string(position) + " after unit " +
-                   std::to_string(before) + " of a chunk of " + std::to_string(srcUnits) + " units");
+        printMessage(Msg::kDecomposePosition,
+                     {std::to_string(position), std::to_string(before), std::to_string(srcUnits)});
         return kExitInternal;
       }
       if (position != before) continue;
       const std::size_t most = std::min<std::size_t>(
           (srcUnits - static_cast<std::size_t>(position)) * kMostUnitsPerUnit, 0xFFFFFFFF);
       if (destination_.size() >= most) {
-        printError("lxuDecomposition takes no segment at unit " + std::to_string(position) + " into " +
-                   std::to_string(destination_.size()) + " units");
+        printMessage(Msg::kDecomposeNoSegment, {std::to_string(position), std::to_string(destination_.size())});
         return kExitInternal;
       }
       destination_.resize(std::min(destination_.size() * 2, most));
@@ -257,7 +255,7 @@ private:
         got = ::read(fd, buffer.data() + held, kReadBytes);
       } while (got < 0 && errno == EINTR);
       if (got < 0) {
-        printError(std::string("cannot read standard input: ") + std::strerror(errno));
+        printMessage(Msg::kCannotReadInput, {std::strerror(errno)});
         return kExitBadInput;
       }
       buffer.resize(held + static_cast<std::size_t>(got));
@@ -287,13 +285,11 @@ private:
       const std::string byteOfLine = std::to_string(errorAt - errorLineAt);
       const std::string byteOfInput = std::to_string(errorAt);
       if (err.tooLong) {
-        printError("line " + std::to_string(errorLine) + " is too long: more than " + std::to_string(kMaxChunkUnits) +
-                   " UTF-16 units, the most a chunk can have (passed at byte " + byteOfLine + " of the line, byte " +
-                   byteOfInput + " of the input)");
+        printMessage(Msg::kLineTooLongChunk,
+                     {std::to_string(errorLine), std::to_string(kMaxChunkUnits), byteOfLine, byteOfInput});
       } else {
-        printError(std::string(err.inEscape ? "bad escape" : "invalid UTF-8") + " in line " +
-                   std::to_string(errorLine) + " at byte " + byteOfLine + " of the line (byte " + byteOfInput +
-                   " of the input): " + err.reason);
+        printMessage(err.inEscape ? Msg::kLineEscape : Msg::kLineUtf8,
+                     {std::to_string(errorLine), byteOfLine, byteOfInput, reasonText(err)});
       }
       return kExitBadInput;
     }
@@ -313,13 +309,13 @@ int runNormalize(const Session& session, const CommandLine& line) {
   for (const Form& f : kForms) {
     if (!line.has(f.flag)) continue;
     if (form != nullptr) {
-      printError("normalize takes one form, not both " + std::string(form->flag) + " and " + std::string(f.flag));
+      printMessage(Msg::kNormalizeTwoForms, {form->flag, f.flag});
       return kExitUsage;
     }
     form = &f;
   }
   if (form == nullptr) {
-    printError("normalize needs a form: --nfd, --nfkd, --nfc, --nfkc or --order");
+    printMessage(Msg::kNormalizeNoForm);
     return kExitUsage;
   }
   Normalizer normalizer(session.ctx, *form);

@@ -23,26 +23,6 @@ constexpr std::uint32_t kMaxWidth = 65536;
 // and separators, besides the width.
 constexpr std::uint32_t kSlack = 256;
 
-// Parses a signed decimal 32-bit value: an optional '+' or '-', then one or more
-// ASCII digits, nothing else. False when text is anything else or out of range.
-[[nodiscard]] bool parseInt32(std::string_view text, std::int32_t& value) {
-  bool negative = false;
-  if (!text.empty() && (text[0] == '-' || text[0] == '+')) {
-    negative = text[0] == '-';
-    text.remove_prefix(1);
-  }
-  if (text.empty()) return false;
-  std::int64_t magnitude = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return false;
-    magnitude = magnitude * 10 + (c - '0');
-    if (magnitude > 2147483648LL) return false;
-  }
-  if (!negative && magnitude > 2147483647LL) return false;
-  value = static_cast<std::int32_t>(negative ? -magnitude : magnitude);
-  return true;
-}
-
 // What a result code of the numeric-string functions means, in the words the
 // tool reports it with.
 [[nodiscard]] std::string_view meaning(std::uint32_t code) {
@@ -61,7 +41,7 @@ constexpr std::uint32_t kSlack = 256;
   for (const std::string_view name : names) {
     if (!line.has(name)) continue;
     if (!found.empty()) {
-      printError("number takes one of " + std::string(found) + " and " + std::string(name) + ", not both");
+      printMessage(Msg::kNumberTwoOptions, {found, name});
       clash = true;
       return found;
     }
@@ -71,12 +51,11 @@ constexpr std::uint32_t kSlack = 256;
 }
 
 // Refuses each of flags (options without a value, and --width) that the command
-// line has, since the mode does not use it.
-[[nodiscard]] bool refuse(const CommandLine& line, std::initializer_list<std::string_view> flags,
-                          std::string_view why) {
+// line has, since the mode does not use it; why is the message that says so.
+[[nodiscard]] bool refuse(const CommandLine& line, std::initializer_list<std::string_view> flags, Msg why) {
   for (const std::string_view flag : flags) {
     if (line.has(flag) || (flag == "--width" && line.value(flag) != nullptr)) {
-      printError(std::string(flag) + " " + std::string(why));
+      printMessage(why, {flag});
       return false;
     }
   }
@@ -86,7 +65,7 @@ constexpr std::uint32_t kSlack = 256;
 int runFormat(const Session& session, const CommandLine& line, const std::string& number) {
   std::int32_t value = 0;
   if (!parseInt32(number, value)) {
-    printError("--format needs a whole number from -2147483648 to 2147483647, not '" + number + "'");
+    printMessage(Msg::kBadFormatNumber, {number});
     return kExitUsage;
   }
   bool clash = false;
@@ -95,16 +74,15 @@ int runFormat(const Session& session, const CommandLine& line, const std::string
   if (clash) return kExitUsage;
   const bool roman = form == "--roman";
   if (roman) {
-    if (!refuse(line, {"--group", "--width"}, "goes with decimal and hexadecimal digits, not --roman"))
-      return kExitUsage;
+    if (!refuse(line, {"--group", "--width"}, Msg::kNumberNotRoman)) return kExitUsage;
   } else {
-    if (!refuse(line, {"--roman-chars"}, "goes with --roman")) return kExitUsage;
-    if (form != "--hex" && !refuse(line, {"--upper"}, "goes with --hex or --roman")) return kExitUsage;
+    if (!refuse(line, {"--roman-chars"}, Msg::kNumberRomanOnly)) return kExitUsage;
+    if (form != "--hex" && !refuse(line, {"--upper"}, Msg::kNumberHexOrRoman)) return kExitUsage;
   }
   std::uint32_t width = 0;
   if (const std::string* w = line.value("--width"); w != nullptr) {
     if (!parseUint32(*w, width) || width > kMaxWidth) {
-      printError("--width needs a number from 0 to " + std::to_string(kMaxWidth) + ", not '" + *w + "'");
+      printMessage(Msg::kBadWidth, {std::to_string(kMaxWidth), *w});
       return kExitUsage;
     }
   }
@@ -124,23 +102,20 @@ int runFormat(const Session& session, const CommandLine& line, const std::string
   Units out(capacity);
   const std::uint32_t n = lxuCnvIntToNumStr(session.ctx, out.data(), capacity, value, width, options);
   if (n == LXU_NUM_NOFIT || n == LXU_NUM_RANGE) {
-    std::string message = "cannot write " + number;
-    if (roman) {
+    if (roman && n == LXU_NUM_RANGE) {
       const nlsNumeralRecord& record = nlsNumeralWriteIndex[(options & LXU_NUM_ROMAN) != 0 ? 0 : 1];
-      message += " as a Roman numeral: " + std::string(meaning(n));
-      if (n == LXU_NUM_RANGE)
-        message += " (Roman numerals go from " + std::to_string(record.minimum) + " to " +
-                   std::to_string(record.maximum) + ")";
+      printMessage(Msg::kRomanRange, {number, std::to_string(record.minimum), std::to_string(record.maximum)});
+    } else if (roman) {
+      printMessage(Msg::kRomanNoFit, {number});
     } else if (n == LXU_NUM_NOFIT && width != 0) {
-      message += " in a width of " + std::to_string(width) + ": it " + std::string(meaning(n));
+      printMessage(Msg::kWidthNoFit, {number, std::to_string(width)});
     } else {
-      message += ": " + std::string(meaning(n));
+      printMessage(n == LXU_NUM_NOFIT ? Msg::kNumberNoFit : Msg::kNumberRange, {number});
     }
-    printError(message);
     return kExitBadInput;
   }
   if (n > capacity) {
-    printError("lxuCnvIntToNumStr gave " + std::to_string(n) + " units for a buffer of " + std::to_string(capacity));
+    printMessage(Msg::kIntToNumUnits, {std::to_string(n), std::to_string(capacity)});
     return kExitInternal;
   }
   std::string text;
@@ -155,26 +130,28 @@ int runParse(const Session& session, const CommandLine& line, const std::string&
   constexpr std::string_view kBases[] = {"--decimal", "--hex", "--roman"};
   const std::string_view base = oneOf(line, kBases, clash);
   if (clash) return kExitUsage;
-  if (!refuse(line, {"--upper", "--roman-chars", "--width"}, "goes with --format, not --parse")) return kExitUsage;
+  if (!refuse(line, {"--upper", "--roman-chars", "--width"}, Msg::kNumberFormatOnly)) return kExitUsage;
   Units text;
   if (!decodeArgument(session, "TEXT", bytes, text)) return kExitBadInput;
 
   // Roman letters are read with no base: the values of the numerals add up.
   std::uint32_t options = base == "--hex" ? LXU_NUM_HEX : base == "--roman" ? LXU_NUM_ROMAN : LXU_NUM_DECIMAL;
-  std::string_view what = base == "--hex" ? "a hexadecimal number" : base == "--roman" ? "a Roman numeral"
-                                                                                       : "a decimal number";
   if (line.has("--group")) options |= LXU_NUM_GROUP;
   const auto length = static_cast<std::uint32_t>(text.size());
   text.push_back(0);
   std::int32_t value = 0;
   const std::uint32_t rc = lxuCnvNumStrToInt(session.ctx, &value, text.data(), length, options);
   if (rc == LXU_NUM_RANGE || rc == LXU_NUM_INVALID) {
-    printError("cannot read '" + bytes + "' as " + std::string(what) + ": " + std::string(meaning(rc)) +
-               (rc == LXU_NUM_RANGE ? " (beyond 32 bits)" : ""));
+    // The message of each base, invalid text first, then out of range.
+    const bool range = rc == LXU_NUM_RANGE;
+    const Msg id = base == "--hex"     ? (range ? Msg::kHexRange : Msg::kHexInvalid)
+                   : base == "--roman" ? (range ? Msg::kRomanTextRange : Msg::kRomanInvalid)
+                                       : (range ? Msg::kDecimalRange : Msg::kDecimalInvalid);
+    printMessage(id, {bytes});
     return kExitBadInput;
   }
   if (rc != 0) {
-    printError("lxuCnvNumStrToInt gave " + std::string(meaning(rc)));
+    printMessage(Msg::kNumToIntResult, {meaning(rc)});
     return kExitInternal;
   }
   printOut(std::to_string(value) + "\n");
@@ -185,8 +162,11 @@ int runNumber(const Session& session, const CommandLine& line) {
   const std::string* format = line.value("--format");
   const std::string* parse = line.value("--parse");
   if ((format == nullptr) == (parse == nullptr)) {
-    printError(format == nullptr ? "number needs --format N or --parse TEXT"
-                                 : "number takes one of --format and --parse, not both");
+    if (format == nullptr) {
+      printMessage(Msg::kNumberNoMode);
+    } else {
+      printMessage(Msg::kNumberTwoOptions, {"--format", "--parse"});
+    }
     return kExitUsage;
   }
   return format != nullptr ? runFormat(session, line, *format) : runParse(session, line, *parse);

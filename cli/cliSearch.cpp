@@ -14,17 +14,17 @@ int runSearch(const Session& session, const CommandLine& line) {
   const std::string* nth = line.value("--nth");
   const std::size_t wanted = set != nullptr ? 1 : 2;
   if (line.arguments.size() != wanted) {
-    printError(std::string(line.arguments.size() < wanted ? "too few" : "too many") +
-               " arguments; usage: lxu " + std::string(kSearchCommand.synopsis));
+    printMessage(line.arguments.size() < wanted ? Msg::kTooFewArguments : Msg::kTooManyArguments,
+                 {kSearchCommand.synopsis});
     return kExitUsage;
   }
   if (set != nullptr && nth != nullptr) {
-    printError("--nth counts pattern occurrences and cannot go with --set, which finds the first (or last) one");
+    printMessage(Msg::kSearchNthWithSet);
     return kExitUsage;
   }
   std::uint32_t occurrence = 1;
   if (nth != nullptr && !parseUint32(*nth, occurrence)) {
-    printError("--nth needs a number from 0 to 4294967295, not '" + *nth + "'");
+    printMessage(Msg::kBadUnsigned, {"--nth", *nth});
     return kExitUsage;
   }
   Units sought;
@@ -49,8 +49,8 @@ int runSearch(const Session& session, const CommandLine& line) {
     return kExitNegative;
   }
   if (match < text.data() || match >= text.data() + textUnits) {
-    printError(std::string(set != nullptr ? "lxuSchSet" : "lxuSchPattern") + " gave a match at unit " +
-               std::to_string(match - text.data()) + ", outside the text of " + std::to_string(textUnits) + " units");
+    printMessage(Msg::kSearchOutside, {set != nullptr ? "lxuSchSet" : "lxuSchPattern",
+                                       std::to_string(match - text.data()), std::to_string(textUnits)});
     return kExitInternal;
   }
   const auto at = static_cast<std::size_t>(match - text.data());

@@ -94,8 +94,7 @@ private:
     while (end > 0) {
       const lxuCodeUnit* previous = lxuSchBoundary(ctx_, text, end, 1, flags_ | LXU_SCH_BACKWARD);
       if (previous == nullptr) {
-        printError("lxuSchBoundary found no boundary before unit " + std::to_string(end) +
-                   ", though the start of the text is one");
+        printMessage(Msg::kBoundaryNone, {std::to_string(end)});
         return kExitInternal;
       }
       if (previous < text || previous >= text + end) return badBoundary(previous - text, end, length);
@@ -124,8 +123,7 @@ private:
   }
 
   [[nodiscard]] static int badBoundary(std::ptrdiff_t got, std::uint32_t last, std::uint32_t length) {
-    printError("lxuSchBoundary gave unit " + std::to_string(got) + " as the next boundary after unit " +
-               std::to_string(last) + " of a text of " + std::to_string(length) + " units");
+    printMessage(Msg::kBoundaryNext, {std::to_string(got), std::to_string(last), std::to_string(length)});
     return kExitInternal;
   }
 
@@ -158,7 +156,7 @@ struct LineBuffer {
       // getline also fails without setting the error indicator (ENOMEM), so only
       // a clean end of input ends the command well.
       if (std::feof(stdin) != 0 && std::ferror(stdin) == 0) return kExitOk;
-      printError(std::string("cannot read standard input: ") + std::strerror(errno != 0 ? errno : EIO));
+      printMessage(Msg::kCannotReadInput, {std::strerror(errno != 0 ? errno : EIO)});
       return kExitBadInput;
     }
     ++lineNumber;
@@ -168,13 +166,14 @@ struct LineBuffer {
     // One unit fewer than a 32-bit length can give, so that the length never
     // reads as LXU_LENGTH_TO_ZERO.
     if (!decodeText(bytes, session.escapes, units, err, kMaxStringUnits - 1)) {
-      const std::string where = "line " + std::to_string(lineNumber) + " at byte " + std::to_string(err.byteOffset) +
-                                " of the line (byte " + std::to_string(lineAt + err.byteOffset) + " of the input)";
+      const std::string byteOfLine = std::to_string(err.byteOffset);
+      const std::string byteOfInput = std::to_string(lineAt + err.byteOffset);
       if (err.tooLong) {
-        printError("line " + std::to_string(lineNumber) + " is too long: more than " +
-                   std::to_string(kMaxStringUnits - 1) + " UTF-16 units (passed in " + where + ")");
+        printMessage(Msg::kLineTooLong,
+                     {std::to_string(lineNumber), std::to_string(kMaxStringUnits - 1), byteOfLine, byteOfInput});
       } else {
-        printError(std::string(err.inEscape ? "bad escape" : "invalid UTF-8") + " in " + where + ": " + err.reason);
+        printMessage(err.inEscape ? Msg::kLineEscape : Msg::kLineUtf8,
+                     {std::to_string(lineNumber), byteOfLine, byteOfInput, reasonText(err)});
       }
       return kExitBadInput;
     }
@@ -193,13 +192,13 @@ int runSegment(const Session& session, const CommandLine& line) {
   for (const Kind& k : kKinds) {
     if (!line.has(k.flag)) continue;
     if (kind != nullptr) {
-      printError("segment takes one kind, not both " + std::string(kind->flag) + " and " + std::string(k.flag));
+      printMessage(Msg::kSegmentTwoKinds, {kind->flag, k.flag});
       return kExitUsage;
     }
     kind = &k;
   }
   if (kind == nullptr) {
-    printError("segment needs a kind: --grapheme, --word, --sentence, --line or --codepoint");
+    printMessage(Msg::kSegmentNoKind);
     return kExitUsage;
   }
   const Segmenter segmenter(session.ctx, kind->flags, line.has("--backward"), line.has("--offsets"));

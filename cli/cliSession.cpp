@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "cli/cliCommand.h"
 #include "nls.h"
@@ -61,42 +62,69 @@ bool finishOutput() noexcept {
   errno = 0;
   if (std::fclose(stdout) != 0) noteOutputError(errno);
   if (gOutputError == 0) return true;
-  std::fprintf(stderr, "lxu: cannot write standard output: %s\n", std::strerror(gOutputError));
+  printMessage(Msg::kCannotWriteOutput, {std::strerror(gOutputError)});
   return false;
+}
+
+std::string reasonText(const DecodeError& err) {
+  const std::vector<std::string_view> args(err.reasonArgs.begin(), err.reasonArgs.end());
+  return messageText(err.reasonMessage, args);
 }
 
 bool decodeArgument(const Session& session, std::string_view what, std::string_view bytes, Units& out) {
   DecodeError err;
   if (decodeText(bytes, session.escapes, out, err)) return true;
-  printError(std::string(err.inEscape ? "bad escape in " : "invalid UTF-8 in ") + std::string(what) + " at byte " +
-             std::to_string(err.byteOffset) + ": " + err.reason);
+  printMessage(err.inEscape ? Msg::kArgumentEscape : Msg::kArgumentUtf8,
+               {what, std::to_string(err.byteOffset), reasonText(err)});
   return false;
 }
 
 lxuContext* openContext(const Session& session) {
+  // Which language was asked for: by --lang, by the environment, or none (the
+  // default); the messages name it in each of the three ways.
+  enum class Source { kOption, kEnvironment, kDefault };
   const char* languageName = session.languageSpec.empty() ? nullptr : session.languageSpec.c_str();
-  std::string which;
+  const char* fromEnv = std::getenv(NLS_LANGUAGE_VARIABLE);
+  Source source = Source::kDefault;
+  std::string name;
   if (languageName != nullptr) {
-    which = "the language \"" + session.languageSpec + "\"";
-  } else {
-    const char* fromEnv = std::getenv(NLS_LANGUAGE_VARIABLE);
-    which = (fromEnv != nullptr && fromEnv[0] != '\0')
-                ? "the language \"" + std::string(fromEnv) + "\" (from " NLS_LANGUAGE_VARIABLE ")"
-                : std::string("the default language");
+    source = Source::kOption;
+    name = session.languageSpec;
+  } else if (fromEnv != nullptr && fromEnv[0] != '\0') {
+    source = Source::kEnvironment;
+    name = fromEnv;
   }
+  // The message of each problem for each source, in the order of Source.
+  const auto pick = [source](Msg option, Msg environment, Msg byDefault) {
+    return source == Source::kOption ? option : source == Source::kEnvironment ? environment : byDefault;
+  };
+  // The placeholders: the language's name first, unless it is the default.
+  const auto say = [&](Msg id, std::string_view detail) {
+    if (source == Source::kDefault) {
+      printMessage(id, {detail});
+    } else {
+      printMessage(id, {name, detail});
+    }
+  };
+
   lxuContext* ctx = lxuGetCtx(nullptr, nullptr, languageName);
   if (ctx == nullptr) {
     // The NLS core words a language name it cannot resolve as "unknown language
     // '...'", "unknown territory '...'" or "unknown character set '...'"; any
     // other reason is about an object (a file's path or an embedded object's
     // name) or the core's own set-up.
-    const std::string_view reason = nlsLastError() != nullptr ? nlsLastError() : "";
+    const std::string reason = nlsLastError() != nullptr ? nlsLastError() : "";
     if (reason.empty()) {
-      printError("cannot set up " + which + ": the NLS core gave no reason");
+      const Msg id = pick(Msg::kLanguageNoReason, Msg::kEnvLanguageNoReason, Msg::kDefaultLanguageNoReason);
+      if (source == Source::kDefault) {
+        printMessage(id);
+      } else {
+        printMessage(id, {name});
+      }
     } else if (reason.starts_with("unknown ")) {
-      printError("cannot set up " + which + ": " + std::string(reason));
+      say(pick(Msg::kLanguageUnknown, Msg::kEnvLanguageUnknown, Msg::kDefaultLanguageUnknown), reason);
     } else {
-      printError("cannot load the data of " + which + ": " + std::string(reason));
+      say(pick(Msg::kLanguageData, Msg::kEnvLanguageData, Msg::kDefaultLanguageData), reason);
     }
     return nullptr;
   }
@@ -106,8 +134,8 @@ lxuContext* openContext(const Session& session) {
                      index < env->objectDirectory->objectCount &&
                      env->objectDirectory->objectTable[index] != nullptr;
   if (!bound) {
-    printError(which + " has no character data: the context names object index " + std::to_string(index) +
-               ", which is not loaded");
+    say(pick(Msg::kLanguageNoCharData, Msg::kEnvLanguageNoCharData, Msg::kDefaultLanguageNoCharData),
+        std::to_string(index));
     (void)lxuFreCtx(nullptr, ctx);
     return nullptr;
   }

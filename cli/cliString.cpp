@@ -72,7 +72,7 @@ namespace {
     }
     if (hex) {
       if (v > 0x10FFFF) {
-        printError("CHAR " + arg + " is above U+10FFFF");
+        printMessage(Msg::kCharAboveMaximum, {arg});
         return kExitUsage;
       }
       ch = v;
@@ -84,7 +84,7 @@ namespace {
   std::size_t characters = 0;
   for (std::size_t i = 0; i < units.size(); i += charAt(units, i).units) ++characters;
   if (characters != 1) {
-    printError("CHAR must be one character or U+XXXX; '" + arg + "' has " + std::to_string(characters));
+    printMessage(Msg::kCharNotOne, {arg, std::to_string(characters)});
     return kExitUsage;
   }
   ch = charAt(units, 0).codePoint;
@@ -93,10 +93,9 @@ namespace {
 
 int runValidate(const Session& session, const CommandLine& line) {
   const std::string name = line.arguments.empty() ? std::string("-") : line.arguments[0];
-  std::string source;
-  const InputFile in = openInput(name, source);
+  const InputFile in = openInput(name);
   if (in == nullptr) {
-    printError("cannot read " + source + ": " + std::strerror(errno));
+    printReadError(name, errno);
     return kExitBadInput;
   }
   LineReader reader(in.get());
@@ -105,7 +104,7 @@ int runValidate(const Session& session, const CommandLine& line) {
     const LineReader::Result got = reader.next();
     if (got == LineReader::Result::kEnd) break;
     if (got == LineReader::Result::kError) {
-      printError("cannot read " + source + ": " + std::strerror(reader.error()));
+      printReadError(name, reader.error());
       return kExitBadInput;
     }
     // A line of more units than a 32-bit length can give is refused rather than
@@ -117,13 +116,11 @@ int runValidate(const Session& session, const CommandLine& line) {
       const std::string byteOfLine = std::to_string(err.byteOffset);
       const std::string byteOfInput = std::to_string(reader.lineOffset() + err.byteOffset);
       if (err.tooLong) {
-        printError("line " + std::to_string(lineNumber) + " is too long: more than " + std::to_string(kMaxStringUnits) +
-                   " UTF-16 units, the most a string can have (passed at byte " + byteOfLine + " of the line, byte " +
-                   byteOfInput + " of the input)");
+        printMessage(Msg::kLineTooLongString,
+                     {std::to_string(lineNumber), std::to_string(kMaxStringUnits), byteOfLine, byteOfInput});
       } else {
-        printError(std::string(err.inEscape ? "bad escape" : "invalid UTF-8") + " in line " +
-                   std::to_string(lineNumber) + " at byte " + byteOfLine + " of the line (byte " + byteOfInput +
-                   " of the input): " + err.reason);
+        printMessage(err.inEscape ? Msg::kLineEscape : Msg::kLineUtf8,
+                     {std::to_string(lineNumber), byteOfLine, byteOfInput, reasonText(err)});
       }
       return kExitBadInput;
     }
@@ -143,7 +140,7 @@ int runCompare(const Session& session, const CommandLine& line) {
   // Both strings whole: one position past the longer one reaches a terminator.
   auto count = static_cast<std::uint32_t>(std::max(a.size(), b.size()) + 1);
   if (const std::string* n = line.value("--count"); n != nullptr && !parseUint32(*n, count)) {
-    printError("--count needs a number of units from 0 to 4294967295, not '" + *n + "'");
+    printMessage(Msg::kBadCount, {*n});
     return kExitUsage;
   }
   a.push_back(0);
@@ -161,7 +158,7 @@ int runFind(const Session& session, const CommandLine& line) {
   if (!decodeArgument(session, "TEXT", line.arguments[1], text)) return kExitBadInput;
   std::uint32_t occurrence = 1;
   if (const std::string* n = line.value("--nth"); n != nullptr && !parseUint32(*n, occurrence)) {
-    printError("--nth needs a number from 0 to 4294967295, not '" + *n + "'");
+    printMessage(Msg::kBadUnsigned, {"--nth", *n});
     return kExitUsage;
   }
   std::uint32_t flags = 0;

@@ -4,6 +4,7 @@
 #include "cli/cliText.h"
 
 #include <cstdio>
+#include <initializer_list>
 
 namespace lxucli {
 
@@ -13,6 +14,15 @@ namespace {
   char buf[8];
   std::snprintf(buf, sizeof buf, "0x%02X", static_cast<unsigned>(b));
   return buf;
+}
+
+// Sets the reason of err: the message id with its placeholders args, and its
+// built-in text filled with them.
+void setReason(DecodeError& err, Msg id, std::initializer_list<std::string> args) {
+  err.reasonMessage = id;
+  err.reasonArgs.assign(args.begin(), args.end());
+  const std::vector<std::string_view> views(err.reasonArgs.begin(), err.reasonArgs.end());
+  err.reason = fillPlaceholders(builtInText(id), views);
 }
 
 [[nodiscard]] bool isContinuation(unsigned char b) noexcept { return (b & 0xC0) == 0x80; }
@@ -43,7 +53,7 @@ void appendUnits(Units& out, std::uint32_t cp) {
   err.inEscape = true;
   err.tooLong = false;
   if (at + 1 >= bytes.size()) {
-    err.reason = "backslash at the end of the text (write \\\\ for a backslash)";
+    setReason(err, Msg::kReasonBackslashAtEnd, {"\\\\"});
     return 0;
   }
   const char kind = bytes[at + 1];
@@ -56,7 +66,7 @@ void appendUnits(Units& out, std::uint32_t cp) {
     for (std::size_t i = 0; i < 4; ++i) {
       const int h = at + 2 + i < bytes.size() ? hexValue(bytes[at + 2 + i]) : -1;
       if (h < 0) {
-        err.reason = "escape \\u needs exactly four hex digits";
+        setReason(err, Msg::kReasonShortU, {"\\u"});
         return 0;
       }
       value = value * 16 + static_cast<std::uint32_t>(h);
@@ -66,7 +76,7 @@ void appendUnits(Units& out, std::uint32_t cp) {
   }
   if (kind == 'U') {
     if (at + 2 >= bytes.size() || bytes[at + 2] != '{') {
-      err.reason = "escape \\U needs braces, as in \\U{1F600}";
+      setReason(err, Msg::kReasonBraces, {"\\U", "\\U{1F600}"});
       return 0;
     }
     std::uint32_t value = 0;
@@ -78,17 +88,17 @@ void appendUnits(Units& out, std::uint32_t cp) {
       ++i;
     }
     if (digits == 0 || digits > 6 || i >= bytes.size() || bytes[i] != '}') {
-      err.reason = "escape \\U{...} needs one to six hex digits and a closing brace";
+      setReason(err, Msg::kReasonBraceDigits, {"\\U{...}"});
       return 0;
     }
     if (value > 0x10FFFF) {
-      err.reason = "escape \\U{...} is above 10FFFF";
+      setReason(err, Msg::kReasonBraceRange, {"\\U{...}"});
       return 0;
     }
     appendUnits(out, value);
     return i + 1 - at;
   }
-  err.reason = "unknown escape \\" + std::string(1, kind) + " (known: \\uXXXX, \\U{H..}, \\\\)";
+  setReason(err, Msg::kReasonUnknownEscape, {"\\" + std::string(1, kind), "\\uXXXX", "\\U{H..}", "\\\\"});
   return 0;
 }
 
@@ -104,43 +114,43 @@ void appendUnits(Units& out, std::uint32_t cp) {
     return 1;
   }
   if (isContinuation(lead)) {
-    err.reason = "stray continuation byte " + hexByte(lead);
+    setReason(err, Msg::kReasonStray, {hexByte(lead)});
     return 0;
   }
   if (lead == 0xC0 || lead == 0xC1) {
-    err.reason = "overlong encoding (lead byte " + hexByte(lead) + ")";
+    setReason(err, Msg::kReasonOverlongLead, {hexByte(lead)});
     return 0;
   }
   if (lead > 0xF4) {
-    err.reason = "byte " + hexByte(lead) + " never appears in UTF-8";
+    setReason(err, Msg::kReasonNeverUtf8, {hexByte(lead)});
     return 0;
   }
   const std::size_t length = lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
   std::uint32_t cp = lead & (lead < 0xE0 ? 0x1F : lead < 0xF0 ? 0x0F : 0x07);
   for (std::size_t i = 1; i < length; ++i) {
     if (at + i >= bytes.size()) {
-      err.reason = "truncated sequence: the text ends after lead byte " + hexByte(lead);
+      setReason(err, Msg::kReasonTruncatedEnd, {hexByte(lead)});
       return 0;
     }
     const auto b = static_cast<unsigned char>(bytes[at + i]);
     if (!isContinuation(b)) {
-      err.reason = "truncated sequence: lead byte " + hexByte(lead) + " is followed by " + hexByte(b);
+      setReason(err, Msg::kReasonTruncated, {hexByte(lead), hexByte(b)});
       return 0;
     }
     cp = (cp << 6) | (b & 0x3F);
   }
   static constexpr std::uint32_t kSmallest[5] = {0, 0, 0x80, 0x800, 0x10000};
   if (cp < kSmallest[length]) {
-    err.reason = "overlong encoding of " + formatCodePoint(cp);
+    setReason(err, Msg::kReasonOverlong, {formatCodePoint(cp)});
     return 0;
   }
   if (cp >= 0xD800 && cp <= 0xDFFF) {
-    err.reason = "encoded surrogate " + formatCodePoint(cp) + " (use the escape \\u" + formatUnit(static_cast<std::uint16_t>(cp)) +
-                 " with --escapes)";
+    setReason(err, Msg::kReasonSurrogate,
+              {formatCodePoint(cp), "\\u" + formatUnit(static_cast<std::uint16_t>(cp))});
     return 0;
   }
   if (cp > 0x10FFFF) {
-    err.reason = "value above U+10FFFF";
+    setReason(err, Msg::kReasonAboveMaximum, {});
     return 0;
   }
   appendUnits(out, cp);
@@ -161,7 +171,7 @@ bool decodeText(std::string_view bytes, bool escapes, Units& out, DecodeError& e
       err.byteOffset = at;
       err.inEscape = false;
       err.tooLong = true;
-      err.reason = "more than " + std::to_string(maxUnits) + " UTF-16 units";
+      setReason(err, Msg::kReasonTooManyUnits, {std::to_string(maxUnits)});
       return false;
     }
     at += used;
@@ -226,6 +236,24 @@ bool parseUint32(std::string_view text, std::uint32_t& value) {
     if (v > 0xFFFFFFFFu) return false;
   }
   value = static_cast<std::uint32_t>(v);
+  return true;
+}
+
+bool parseInt32(std::string_view text, std::int32_t& value) {
+  bool negative = false;
+  if (!text.empty() && (text[0] == '-' || text[0] == '+')) {
+    negative = text[0] == '-';
+    text.remove_prefix(1);
+  }
+  if (text.empty()) return false;
+  std::int64_t magnitude = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return false;
+    magnitude = magnitude * 10 + (c - '0');
+    if (magnitude > 2147483648LL) return false;
+  }
+  if (!negative && magnitude > 2147483647LL) return false;
+  value = static_cast<std::int32_t>(negative ? -magnitude : magnitude);
   return true;
 }
 

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/cliMessages.h"
+
 namespace lxucli {
 
 // A UTF-16 string as the library takes it; zero units may occur inside.
@@ -22,7 +24,10 @@ inline constexpr std::size_t kMaxStringUnits = 0xFFFFFFFF;
 // Why and where decoding stopped.
 struct DecodeError {
   std::size_t byteOffset = 0;  // first byte of the bad sequence or escape
-  std::string reason;          // plain words, for an error message
+  std::string reason;          // plain words, for an error message: the built-in text of
+                               // reasonMessage, filled with reasonArgs
+  Msg reasonMessage{};         // the reason as a message (250 .. 264), for its translations
+  std::vector<std::string> reasonArgs; // its placeholders %1, %2, ...
   bool inEscape = false;       // the fault is a malformed escape, not malformed UTF-8
   bool tooLong = false;        // the units would pass maxUnits; the bytes are well formed so far
 };
@@ -77,6 +82,10 @@ struct CharAt {
 // Parses an unsigned decimal 32-bit number (digits only, no sign); false when
 // text is empty, has a non-digit or exceeds 0xFFFFFFFF.
 [[nodiscard]] bool parseUint32(std::string_view text, std::uint32_t& value);
+
+// Parses a signed decimal 32-bit number: an optional '+' or '-', then one or more
+// ASCII digits, nothing else; false when text is anything else or out of range.
+[[nodiscard]] bool parseInt32(std::string_view text, std::int32_t& value);
 
 }  // namespace lxucli
 
