@@ -81,8 +81,18 @@ void storeWord(unsigned char *block, std::uint32_t at, std::uint32_t value) noex
 
 [[nodiscard]] std::uint32_t coreKind(Kind kind) noexcept { return static_cast<std::uint32_t>(kind); }
 
-[[nodiscard]] Entry *&cacheList(const Retrieval &r) noexcept {
-  return r.kind == Kind::text ? r.h->textCacheList : r.h->secondCacheList;
+// The head of kind's cache list. The handle and the descriptor are packed to 4
+// bytes, so their pointer fields are read and written as members, never through
+// a reference or a conditional expression, which would lose the packing.
+[[nodiscard]] Entry *cacheList(const Retrieval &r) noexcept {
+  if (r.kind == Kind::text) return r.h->textCacheList;
+  return r.h->secondCacheList;
+}
+void setCacheList(const Retrieval &r, Entry *head) noexcept {
+  if (r.kind == Kind::text)
+    r.h->textCacheList = head;
+  else
+    r.h->secondCacheList = head;
 }
 
 // The entry the descriptor names as the one before the entry found by the last
@@ -90,7 +100,8 @@ void storeWord(unsigned char *block, std::uint32_t at, std::uint32_t value) noex
 [[nodiscard]] Entry *describedPrevious(const Retrieval &r) noexcept {
   const nlsMsgCacheDescriptor *d = r.h->cacheDescriptor;
   if (d == nullptr) return nullptr;
-  return r.kind == Kind::text ? d->textPrevious : d->secondPrevious;
+  if (r.kind == Kind::text) return d->textPrevious;
+  return d->secondPrevious;
 }
 
 // The block-number base of the kind's blocks in the file the lookup works on.
@@ -155,11 +166,11 @@ lxuCodeUnit *lxuMsgDeliver(const Retrieval &r, const lxuCodeUnit *units, std::ui
 // stale predecessor) is left where it is, so the list never gains a cycle.
 void moveToFront(const Retrieval &r, Entry *entry, Entry *predecessor) noexcept {
   lockMutex(r.threadContext, r.h->cacheMutex); // nested: the retrieval holds it already
-  Entry *&head = cacheList(r);
+  Entry *head = cacheList(r);
   if (predecessor != nullptr && predecessor->next == entry && entry != head) {
     predecessor->next = entry->next;
     entry->next = head;
-    head = entry;
+    setCacheList(r, entry);
   }
   unlockMutex(r.threadContext, r.h->cacheMutex);
 }
@@ -285,7 +296,10 @@ lxuCodeUnit *lookupPass(Retrieval &r) noexcept {
   nlsMsgCacheDescriptor *d = h->cacheDescriptor;
   Entry *entry = nullptr;
   if (d != nullptr) {
-    entry = r.kind == Kind::text ? d->textOffered : d->secondOffered;
+    if (r.kind == Kind::text)
+      entry = d->textOffered;
+    else
+      entry = d->secondOffered;
     if (entry == nullptr) entry = search.reuse;
   }
   const std::uint32_t blockFlag = r.kind == Kind::text ? NLS_MSG_CACHE_TEXT_BLOCKS : NLS_MSG_CACHE_SECOND_BLOCKS;

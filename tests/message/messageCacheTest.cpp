@@ -24,8 +24,14 @@ namespace {
 std::string listFault(const nlsMsgHandle *h, bool text) {
   const nlsMsgCacheDescriptor *d = h->cacheDescriptor;
   if (d == nullptr) return "";
-  const nlsMsgCacheEntry *head = text ? h->textCacheList : h->secondCacheList;
-  const auto pool = reinterpret_cast<std::uintptr_t>(text ? d->textPool : d->secondPool);
+  // The records are packed: their pointer fields are read as members.
+  const nlsMsgCacheEntry *head = h->secondCacheList;
+  const nlsMsgCacheEntry *first = d->secondPool;
+  if (text) {
+    head = h->textCacheList;
+    first = d->textPool;
+  }
+  const auto pool = reinterpret_cast<std::uintptr_t>(first);
   const std::uint32_t entries = text ? d->textEntries : d->secondEntries;
   std::set<const nlsMsgCacheEntry *> seen;
   for (const nlsMsgCacheEntry *e = head; e != nullptr; e = e->next) {

@@ -102,16 +102,16 @@ TEST(MessageHandle, OpensTheFilesInOrder) {
     EXPECT_EQ(m->secondState, NLS_MSG_STATE_OPEN);
     EXPECT_EQ(m->lastStatus, 0u);
     EXPECT_EQ(m->useFallback, 0u);
-    EXPECT_EQ(m->threadContext, nullptr);
+    EXPECT_EQ(pointer(m->threadContext), nullptr);
     EXPECT_EQ(h.threadFailed, 0u);
     const BlockCounts counts = blockCounts(kProduct, c.primary);
     EXPECT_EQ(m->textBlockCount, counts.text);
     EXPECT_EQ(m->secondBlockCount, counts.second);
     EXPECT_EQ(h.textCacheSize, counts.text * NLS_MSG_CACHE_ENTRY_BYTES + NLS_MSG_CACHE_DESCRIPTOR_BYTES);
     EXPECT_EQ(h.secondCacheSize, counts.second * NLS_MSG_CACHE_ENTRY_BYTES);
-    EXPECT_EQ(m->cacheDescriptor, nullptr);
-    EXPECT_EQ(m->textCacheList, nullptr);
-    EXPECT_EQ(m->secondCacheList, nullptr);
+    EXPECT_EQ(pointer(m->cacheDescriptor), nullptr);
+    EXPECT_EQ(pointer(m->textCacheList), nullptr);
+    EXPECT_EQ(pointer(m->secondCacheList), nullptr);
   }
 }
 
@@ -123,10 +123,10 @@ TEST(MessageHandle, KeepsTheCallersStringsAndLanguage) {
   options.directory = &fixtureDirectory();
   Handle h(language.get(), options);
   nlsMsgHandle *m = h.core();
-  EXPECT_EQ(m->productName, h.productUnits());
-  EXPECT_EQ(m->facilityName, h.facilityUnits());
-  EXPECT_EQ(m->language, language.get());
-  EXPECT_EQ(m->msgEnvironment, language.get()->environment);
+  EXPECT_EQ(pointer(m->productName), pointer(h.productUnits()));
+  EXPECT_EQ(pointer(m->facilityName), pointer(h.facilityUnits()));
+  EXPECT_EQ(pointer(m->language), pointer(language.get()));
+  EXPECT_EQ(pointer(m->msgEnvironment), pointer(language.get()->environment));
   EXPECT_EQ(m->targetCharsetId, 0u);
   nlsEnv *env = language.get()->environment;
   EXPECT_EQ(m->asciiCharsetId, nlsHandleToCharsetId(nlsCharsetNameToHandle("US7ASCII", 8, env), env));
@@ -232,7 +232,7 @@ TEST(MessageHandle, ThreadSafetySetUp) {
     {
       Handle h(language.get(), options);
       EXPECT_EQ(h.threadFailed, 0u);
-      EXPECT_NE(h.core()->threadContext, nullptr);
+      EXPECT_NE(pointer(h.core()->threadContext), nullptr);
       if (files) {
         EXPECT_EQ(h.retrieve(kPrimaryWithSecond), wanted);
       }
@@ -243,7 +243,7 @@ TEST(MessageHandle, ThreadSafetySetUp) {
       Handle h(language.get(), options);
       EXPECT_EQ(nlsTestCallCount(NLS_TEST_MSG_THREAD_INIT), 1u);
       EXPECT_EQ(h.threadFailed, 1u);
-      EXPECT_EQ(h.core()->threadContext, nullptr);
+      EXPECT_EQ(pointer(h.core()->threadContext), nullptr);
       if (files) {
         EXPECT_EQ(h.retrieve(kPrimaryWithSecond), wanted);
       }
@@ -255,7 +255,7 @@ TEST(MessageHandle, ThreadSafetySetUp) {
       Handle h(language.get(), asking);
       EXPECT_EQ(nlsTestCallCount(NLS_TEST_MSG_THREAD_INIT), 0u);
       EXPECT_EQ(h.threadFailed, 0u);
-      EXPECT_EQ(h.core()->threadContext, nullptr);
+      EXPECT_EQ(pointer(h.core()->threadContext), nullptr);
     }
     nlsTestOff();
   }

@@ -336,7 +336,7 @@ TEST(MessageRetrieval, HandleLockExclusiveOnlyForTheFallbackFile) {
   Handle noUs(de.get(), options);
   nlsTestOff();
   for (Handle *h : {&base, &noUs}) {
-    ASSERT_NE(h->core()->threadContext, nullptr);
+    ASSERT_NE(pointer(h->core()->threadContext), nullptr);
     ASSERT_EQ(h->core()->noFallback, 1u);
     SharedHolder holder(h->core());
     for (std::int32_t n : {kMissingInRange, kFallbackOnly, kPrimaryWithSecond, 70000}) {

@@ -109,6 +109,13 @@ private:
   lxuContext *ctx_;
 };
 
+// A pointer field of a handle, taken by value: the handle is packed to 4 bytes, so
+// a reference to one of its pointer fields (as EXPECT_EQ binds) may be misaligned.
+template <class T>
+[[nodiscard]] const void *pointer(T *field) {
+  return field;
+}
+
 [[nodiscard]] std::vector<lxuCodeUnit> zeroTerminated(std::u16string_view text);
 [[nodiscard]] std::u16string ascii16(std::string_view text);
 [[nodiscard]] std::string printable(std::u16string_view text);

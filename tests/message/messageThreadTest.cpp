@@ -3,8 +3,9 @@
 // fallback-only ones, missing ones and secondary texts, with no cache, a whole
 // cache and one smaller than the file: every result is the one a single thread
 // gets, and the run ends (a watchdog fails it when it does not). Each thread makes
-// LXU_MSG_THREAD_ITERATIONS retrievals, 100000 unless the environment says
-// otherwise (a shorter run for a slow build).
+// LXU_MSG_THREAD_ITERATIONS retrievals: the ThreadSanitizer stage and a manual
+// run give 100000; the default, 20000, keeps the suite quick under the sanitizers
+// (100000 take about 0.7 s a case in a release build, 16 s under ASan).
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -24,7 +25,7 @@ namespace lxutest::msgtest {
 namespace {
 
 inline constexpr std::uint32_t kThreads = 16;
-inline constexpr std::uint32_t kDefaultIterations = 100000;
+inline constexpr std::uint32_t kDefaultIterations = 20000;
 
 std::uint32_t iterations() {
   const char *value = std::getenv("LXU_MSG_THREAD_ITERATIONS");
@@ -102,7 +103,7 @@ TEST_P(MessageThreads, EveryThreadGetsWhatOneThreadGets) {
 
   options.threadSafe = true;
   Handle shared(language.get(), options);
-  ASSERT_NE(shared.core()->threadContext, nullptr);
+  ASSERT_NE(pointer(shared.core()->threadContext), nullptr);
   if (cacheCase.attach) {
     const std::uint32_t bytes =
         cacheCase.textEntries == 0
