@@ -1,15 +1,18 @@
 #!/bin/sh
 # tests/cli/cliEndToEnd.sh: runs the lxu tool on each command, its options, its
 # exit codes and its errors, and compares standard output, standard error and the
-# exit code with what is expected. Usage: cliEndToEnd.sh LXU LANGUAGES_FILE OBJECT_DIR
-# (the tool, data/languages.txt, and the directory of the built NLS data objects).
+# exit code with what is expected; errors in other languages, and the msg command.
+# Usage: cliEndToEnd.sh LXU LANGUAGES_FILE OBJECT_DIR MESSAGE_DIR (the tool,
+# data/languages.txt, the directory of the built NLS data objects and that of the
+# built message files).
 set -u
 lxu="$1"
 languages="$2"
 objects="$3"
+messages="$4"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-unset NLSCORE_LANGUAGE
+unset NLSCORE_LANGUAGE NLSCORE_MESSAGE_DIR
 failures=0
 cases=0
 
@@ -1387,7 +1390,8 @@ check_error "unknown option" 2 "unknown option '--bogus'; 'lxu help find' lists 
 check_error "missing option value" 2 "option --nth needs a value" find a b --nth
 check_error "too many arguments" 2 "too many arguments; usage: lxu char TEXT" char a b
 check_error "empty language" 2 "--lang needs a language" --lang= char a
-for command in char validate compare find search count pad trim segment number ident xmlname lang convert charsets; do
+for command in char validate compare find search count pad trim segment number ident xmlname lang convert charsets \
+  msg; do
   name="help of $command"
   args="help $command"
   cases=$((cases + 1))
@@ -1398,6 +1402,237 @@ for command in char validate compare find search count pad trim segment number i
   run "$command" --help
   [ "$rc" -eq 0 ] && [ "$out" = "$help_text" ] || fail "--help differs from help $command"
 done
+
+# ---- errors in the session's language -------------------------------------
+# check_says NAME EXIT TEXT ARGS...: stderr must be exactly the line "lxu: TEXT",
+# stdout empty, the exit code EXIT.
+check_says() {
+  name=$1 want_rc=$2 want_err=$3
+  shift 3
+  args="$*"
+  cases=$((cases + 1))
+  run "$@"
+  [ "$rc" -eq "$want_rc" ] || fail "exit code $rc, expected $want_rc (stderr: $err)"
+  [ "$err" = "lxu: $want_err" ] || fail "stderr '$err', expected 'lxu: $want_err'"
+  [ -z "$out" ] || fail "unexpected output: $out"
+}
+feed=''
+check_says "an unknown command in German" 2 "unbekannter Befehl 'frobnicate'; 'lxu --help' listet die Befehle auf" \
+  --lang GERMAN frobnicate
+check_says "an unknown command in Japanese" 2 \
+  "不明なコマンド「frobnicate」です。「lxu --help」でコマンドの一覧を表示できます" --lang JAPANESE frobnicate
+check_says "an unknown command in Traditional Chinese, from the Simplified Chinese files" 2 \
+  "未知命令“frobnicate”；“lxu --help”列出所有命令" --lang TRADITIONAL-CHINESE frobnicate
+check_says "an unknown command in Spanish, from the base language" 2 \
+  "unknown command 'frobnicate'; 'lxu --help' lists the commands" --lang SPANISH frobnicate
+# The reason of a decoding error is a message of its own, in the same language.
+check_says "invalid UTF-8 in German" 3 "ungültiges UTF-8 in TEXT bei Byte 2: einzelnes Folgebyte 0x80" \
+  --lang GERMAN char "$(printf 'ab\200')"
+check_says "a bad escape in Japanese, the backslash filled in" 3 \
+  'TEXT のバイト オフセット 0 のエスケープが正しくありません: エスケープ \u にはちょうど4桁の16進数字が必要です' \
+  --lang JAPANESE -e char '\uD80'
+feed='ok\nbad\377x\n'
+name="validate in German"
+args="--lang GERMAN validate"
+cases=$((cases + 1))
+run --lang GERMAN validate
+[ "$rc" -eq 3 ] || fail "exit code $rc, expected 3"
+[ "$out" = "1: valid (2 units)" ] || fail "output before the error: $out"
+[ "$err" = "lxu: ungültiges UTF-8 in Zeile 2 bei Byte 3 der Zeile (Byte 6 der Eingabe): Byte 0xFF kommt in UTF-8 nie vor" ] ||
+  fail "error: $err"
+feed=''
+# An error found before --lang is read is given in its language too.
+check_says "an option before --lang" 2 "unbekannte Option '--bogus'; 'lxu help find' listet seine Optionen auf" \
+  find --bogus a b --lang GERMAN
+# A language that cannot be set up gives way to the environment's, else to the
+# base language.
+name="a bad --lang, in the environment's language"
+args="--lang NOSUCHLANGUAGE char a (NLSCORE_LANGUAGE=GERMAN)"
+cases=$((cases + 1))
+NLSCORE_LANGUAGE=GERMAN "$lxu" --lang NOSUCHLANGUAGE char a >"$work/out" 2>"$work/err"
+rc=$?
+[ "$rc" -eq 4 ] || fail "exit code $rc, expected 4"
+[ "$(cat "$work/err")" = "lxu: die Sprache \"NOSUCHLANGUAGE\" kann nicht eingerichtet werden: unknown language 'NOSUCHLANGUAGE' in language name 'NOSUCHLANGUAGE'" ] ||
+  fail "stderr: $(cat "$work/err")"
+name="an empty --lang, in the environment's language"
+args="--lang= char a (NLSCORE_LANGUAGE=JAPANESE)"
+cases=$((cases + 1))
+NLSCORE_LANGUAGE=JAPANESE "$lxu" --lang= char a >"$work/out" 2>"$work/err"
+rc=$?
+[ "$rc" -eq 2 ] || fail "exit code $rc, expected 2"
+[ "$(cat "$work/err")" = "lxu: --lang には言語が必要です (例: --lang AMERICAN_AMERICA.US7ASCII)" ] ||
+  fail "stderr: $(cat "$work/err")"
+# Without message files of the language the base language's are used; without
+# any, the built-in texts.
+mkdir "$work/nomessages" "$work/usonly"
+cp "$messages/lxu-cli-us.nlm" "$work/usonly/"
+for dir in nomessages usonly; do
+  name="an unknown command in German with the message files of $dir"
+  args="--lang GERMAN frobnicate (NLSCORE_MESSAGE_DIR=$work/$dir)"
+  cases=$((cases + 1))
+  NLSCORE_MESSAGE_DIR="$work/$dir" "$lxu" --lang GERMAN frobnicate >"$work/out" 2>"$work/err"
+  rc=$?
+  [ "$rc" -eq 2 ] || fail "exit code $rc, expected 2"
+  [ "$(cat "$work/err")" = "lxu: unknown command 'frobnicate'; 'lxu --help' lists the commands" ] ||
+    fail "stderr: $(cat "$work/err")"
+done
+if [ -w /dev/full ]; then
+  args="--lang FRENCH char a >/dev/full"
+  "$lxu" --lang FRENCH char a >/dev/full 2>"$work/err"
+  rc=$? err=$(cat "$work/err")
+  check_failed "a write error in French" 5 "impossible d’écrire la sortie standard : No space left on device"
+fi
+
+# ---- msg -------------------------------------------------------------------
+# One line per number: the number, the outcome and the text, tab-separated; a
+# line feed in a text shows as \n.
+check "msg in German" 0 msg --lang GERMAN lxu cli 101 <<'EOF'
+101	primary	unbekannter Befehl '%1'; 'lxu --help' listet die Befehle auf
+EOF
+check "msg in French, --lang after the arguments" 0 msg lxu cli 104 --lang FRENCH <<'EOF'
+104	primary	l’option %1 demande une valeur
+EOF
+check "msg in Japanese" 0 msg --lang JAPANESE lxu cli 104 <<'EOF'
+104	primary	オプション %1 には値が必要です
+EOF
+check "msg in Japanese, in a language of another set" 0 msg --lang JAPANESE_JAPAN.SHIFT_JIS lxu cli 104 <<'EOF'
+104	primary	オプション %1 には値が必要です
+EOF
+check "msg in Simplified Chinese" 0 msg --lang SIMPLIFIED-CHINESE lxu cli 104 <<'EOF'
+104	primary	选项 %1 需要一个值
+EOF
+check "msg in Traditional Chinese reaches the Simplified Chinese files" 0 \
+  msg --lang TRADITIONAL-CHINESE lxu cli 104 <<'EOF'
+104	primary	选项 %1 需要一个值
+EOF
+check "msg in Spanish falls back to the base language" 0 msg --lang SPANISH lxu cli 104 901 <<'EOF'
+104	primary	option %1 needs a value
+901	primary	lxuPadStr wrote past the %1 units its result can take
+EOF
+check "msg in the base language" 0 msg lxu cli 104 <<'EOF'
+104	primary	option %1 needs a value
+EOF
+# Internal faults are in the base language only: each language reaches them as
+# fallback, also when asked again (from the cache then).
+for language in GERMAN FRENCH JAPANESE SIMPLIFIED-CHINESE TRADITIONAL-CHINESE; do
+  check "msg in $language of messages only the base language has" 0 \
+    msg --lang $language lxu cli 901 922 901 <<'EOF'
+901	fallback	lxuPadStr wrote past the %1 units its result can take
+922	fallback	internal error
+901	fallback	lxuPadStr wrote past the %1 units its result can take
+EOF
+done
+check "msg with secondary texts" 0 msg --lang GERMAN --second lxu cli 101 901 250 <<'EOF'
+101	primary	unbekannter Befehl '%1'; 'lxu --help' listet die Befehle auf
+	Ursache: '%1' ist kein Befehl des Werkzeugs.\nAbhilfe: Schreibweise prüfen; 'lxu --help' listet alle Befehle auf.
+901	fallback	lxuPadStr wrote past the %1 units its result can take
+	Cause: a library function broke its contract: a fault of lxu.\nAction: report it, with the command line that shows it.
+250	primary	Backslash am Ende des Textes (für einen Backslash %1 schreiben)
+EOF
+check "msg with secondary texts in Simplified Chinese" 0 msg --lang SIMPLIFIED-CHINESE --second lxu cli 123 <<'EOF'
+123	primary	count 需要一种单位：--codepoints、--elements 或 --columns
+	原因：count 没有默认单位。\n解决方法：加上 --codepoints、--elements 或 --columns。
+EOF
+check "msg with secondary texts in Japanese" 0 msg --lang JAPANESE --second lxu cli 123 <<'EOF'
+123	primary	count には単位が必要です: --codepoints、--elements または --columns
+	原因: count には既定の単位がありません。\n対処: --codepoints、--elements または --columns を追加してください。
+EOF
+# Messages found nowhere: the library's not-found texts, exit code 1; numbers
+# beyond 16 bits are not cut to 16 bits.
+check "msg of numbers not found" 1 msg --lang GERMAN lxu cli 20 65637 101 -- -5 <<'EOF'
+20	not found	Message 20 not found;  product=lxu; facility=cli\n
+65637	not found	Message 65637 not found;  product=lxu; facility=cli\n
+101	primary	unbekannter Befehl '%1'; 'lxu --help' listet die Befehle auf
+-5	not found	Message -5 not found;  product=lxu; facility=cli\n
+EOF
+check "msg of a facility without files" 1 msg lxu nosuch 5 <<'EOF'
+5	not found	Message 5 not found; No message file for product=lxu, facility=nosuch
+EOF
+check "msg from a directory" 0 msg --dir "$messages" --lang JAPANESE lxu cli 104 <<'EOF'
+104	primary	オプション %1 には値が必要です
+EOF
+check "msg from a directory with the base language only" 0 msg --dir "$work/usonly" --lang JAPANESE lxu cli 104 <<'EOF'
+104	primary	option %1 needs a value
+EOF
+check "msg from a directory without files" 1 msg --dir "$work/nomessages" lxu cli 104 <<'EOF'
+104	not found	Message 104 not found; No message file for product=lxu, facility=cli
+EOF
+check_says "msg of a bad number" 2 "N needs a whole number from -2147483648 to 2147483647, not '1x'" msg lxu cli 1x
+check_says "msg of a number beyond 32 bits" 2 \
+  "N needs a whole number from -2147483648 to 2147483647, not '2147483648'" msg lxu cli 2147483648
+check_says "msg with too few arguments" 2 \
+  "too few arguments; usage: lxu msg [--second] [--dir DIR] PRODUCT FACILITY N... | msg --check FILE..." msg lxu cli
+check_says "msg with a directory not in ASCII" 2 \
+  "--dir needs a directory of at most 255 ASCII characters, not '/tmp/é'" msg --dir /tmp/é lxu cli 1
+check_says "msg --check with --second" 2 "--check takes message files only, not --second" msg --check --second x
+check_says "msg in an unknown language" 4 \
+  "cannot set up the language \"NOSUCHLANGUAGE\": unknown language 'NOSUCHLANGUAGE' in language name 'NOSUCHLANGUAGE'" \
+  msg --lang NOSUCHLANGUAGE lxu cli 1
+
+# msg --check: every built file is well-formed; a copy with any one byte changed,
+# or cut short, or longer, is refused with a reason; a missing file is named.
+name="msg --check of the built files"
+args="msg --check $messages/*.nlm"
+cases=$((cases + 1))
+run msg --check "$messages"/*.nlm
+[ "$rc" -eq 0 ] || fail "exit code $rc (stderr: $err)"
+[ -z "$err" ] || fail "unexpected error output: $err"
+for file in "$messages"/*.nlm; do
+  printf '%s\n' "$out" | grep -qxF "$file: ok" || fail "no 'ok' for $file: $out"
+done
+[ "$(printf '%s\n' "$out" | wc -l)" -eq "$(ls "$messages"/*.nlm | wc -l)" ] || fail "output: $out"
+german="$messages/lxu-cli-de.nlm"
+size=$(wc -c <"$german")
+# refused NAME FILE: msg --check FILE prints the one line "FILE: <reason>" and
+# exits with 3.
+refused() {
+  name=$1
+  args="msg --check $2"
+  cases=$((cases + 1))
+  run msg --check "$2"
+  [ "$rc" -eq 3 ] || fail "exit code $rc, expected 3 (output: $out; stderr: $err)"
+  case "$out" in
+  "$2: ok" | "$2: ") fail "not refused with a reason: $out" ;;
+  "$2: "*) ;;
+  *) fail "output: $out" ;;
+  esac
+  [ "$(printf '%s\n' "$out" | wc -l)" -eq 1 ] || fail "more than one line: $out"
+  [ -z "$err" ] || fail "unexpected error output: $err"
+}
+# One byte changed in the magic, the version, the checksum, the range index, the
+# first text block, a secondary block and the last byte.
+for at in 0 8 24 512 1030 $((size - 4096)) $((size - 1)); do
+  cp "$german" "$work/changed.nlm"
+  byte=$(od -An -tu1 -j "$at" -N1 "$german" | tr -d ' ')
+  # shellcheck disable=SC2059 # the format is the octal escape of the new byte
+  printf "\\$(printf '%03o' $((byte ^ 255)))" | dd of="$work/changed.nlm" bs=1 seek="$at" conv=notrunc 2>/dev/null
+  cmp -s "$german" "$work/changed.nlm" && fail "byte $at was not changed"
+  refused "msg --check of a file with byte $at changed" "$work/changed.nlm"
+done
+for keep in 0 100 512 1024 $((size - 512)) $((size - 1)); do
+  head -c "$keep" "$german" >"$work/cut.nlm"
+  refused "msg --check of a file cut to $keep bytes" "$work/cut.nlm"
+done
+{
+  cat "$german"
+  printf 'x'
+} >"$work/longer.nlm"
+refused "msg --check of a file one byte longer" "$work/longer.nlm"
+refused "msg --check of a text file" "$languages"
+name="msg --check of files well-formed, refused and missing"
+args="msg --check (three files)"
+cases=$((cases + 1))
+run msg --check "$german" "$work/cut.nlm" "$work/none.nlm"
+[ "$rc" -eq 3 ] || fail "exit code $rc, expected 3"
+[ "$(printf '%s\n' "$out" | head -1)" = "$german: ok" ] || fail "output: $out"
+[ "$(printf '%s\n' "$out" | wc -l)" -eq 2 ] || fail "output: $out"
+[ "$err" = "lxu: cannot read '$work/none.nlm': No such file or directory" ] || fail "stderr: $err"
+name="msg --check of standard input"
+args="msg --check - <$german"
+cases=$((cases + 1))
+"$lxu" msg --check - <"$german" >"$work/out" 2>"$work/err"
+rc=$?
+[ "$rc" -eq 0 ] && [ "$(cat "$work/out")" = "-: ok" ] || fail "exit code $rc, output $(cat "$work/out")"
 
 if [ "$failures" -ne 0 ]; then
   echo "cliEndToEnd: $failures failures in $cases checks" >&2
