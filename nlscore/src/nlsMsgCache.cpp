@@ -17,41 +17,80 @@ namespace {
 namespace lm = layout::message;
 
 // The fields of one kind: the handle's list and the descriptor's fields for it.
-struct KindCache {
-  nlsMsgCacheEntry **list;
-  nlsMsgCacheEntry **previous;
-  nlsMsgCacheEntry **offered;
-  nlsMsgCacheEntry *pool;
-  std::uint32_t *used;
-  std::uint32_t entries;
-  std::uint32_t walkLimit; // entries of both pools: no well-formed list is longer
-};
+// The handle and the descriptor are packed to 4 bytes, so on a 64-bit build some
+// of their pointer fields sit at addresses a pointer's alignment does not allow:
+// they are read and written as members only, never through a pointer or a
+// reference to them.
+class KindCache {
+public:
+  // The cache of kind of handle; valid() is false without a cache or for another kind.
+  KindCache(nlsMsgHandle *handle, std::uint32_t kind) noexcept
+      : handle_(handle), descriptor_(handle != nullptr ? handle->cacheDescriptor : nullptr),
+        text_(kind == NLS_MSG_KIND_TEXT), valid_(descriptor_ != nullptr && (text_ || kind == NLS_MSG_KIND_SECOND)) {}
 
-// The cache of kind of handle; false without a cache or for another kind.
-[[nodiscard]] bool kindCache(nlsMsgHandle *handle, std::uint32_t kind, KindCache &cache) noexcept {
-  if (handle == nullptr || handle->cacheDescriptor == nullptr) return false;
-  nlsMsgCacheDescriptor *d = handle->cacheDescriptor;
-  const std::uint32_t walkLimit = d->textEntries + d->secondEntries;
-  if (kind == NLS_MSG_KIND_TEXT) {
-    cache = {&handle->textCacheList, &d->textPrevious, &d->textOffered, d->textPool, &d->textUsed, d->textEntries,
-             walkLimit};
-    return true;
+  [[nodiscard]] bool valid() const noexcept { return valid_; }
+
+  [[nodiscard]] nlsMsgCacheEntry *list() const noexcept {
+    if (text_) return handle_->textCacheList;
+    return handle_->secondCacheList;
   }
-  if (kind == NLS_MSG_KIND_SECOND) {
-    cache = {&handle->secondCacheList, &d->secondPrevious, &d->secondOffered, d->secondPool, &d->secondUsed,
-             d->secondEntries, walkLimit};
-    return true;
+  void setList(nlsMsgCacheEntry *entry) const noexcept {
+    if (text_)
+      handle_->textCacheList = entry;
+    else
+      handle_->secondCacheList = entry;
   }
-  return false;
-}
+  void setPrevious(nlsMsgCacheEntry *entry) const noexcept {
+    if (text_)
+      descriptor_->textPrevious = entry;
+    else
+      descriptor_->secondPrevious = entry;
+  }
+  [[nodiscard]] nlsMsgCacheEntry *offered() const noexcept {
+    if (text_) return descriptor_->textOffered;
+    return descriptor_->secondOffered;
+  }
+  [[nodiscard]] nlsMsgCacheEntry *pool() const noexcept {
+    if (text_) return descriptor_->textPool;
+    return descriptor_->secondPool;
+  }
+  [[nodiscard]] std::uint32_t entries() const noexcept {
+    return text_ ? descriptor_->textEntries : descriptor_->secondEntries;
+  }
+  // Hands the offered entry out: the next unused one is offered, none after the last.
+  void advanceOffered() const noexcept {
+    const std::uint32_t count = entries();
+    std::uint32_t used = text_ ? descriptor_->textUsed : descriptor_->secondUsed;
+    if (used < count) ++used;
+    nlsMsgCacheEntry *next = used < count ? pool() + used : nullptr;
+    if (text_) {
+      descriptor_->textUsed = used;
+      descriptor_->textOffered = next;
+    } else {
+      descriptor_->secondUsed = used;
+      descriptor_->secondOffered = next;
+    }
+  }
+  // The entries of both pools: no well-formed list is longer.
+  [[nodiscard]] std::uint32_t walkLimit() const noexcept {
+    return descriptor_->textEntries + descriptor_->secondEntries;
+  }
+
+private:
+  nlsMsgHandle *handle_;
+  nlsMsgCacheDescriptor *descriptor_;
+  bool text_;
+  bool valid_;
+};
 
 // True when entry is one of the entries of the pool.
 [[nodiscard]] bool inPool(const KindCache &cache, const nlsMsgCacheEntry *entry) noexcept {
+  const nlsMsgCacheEntry *pool = cache.pool();
   const auto at = reinterpret_cast<std::uintptr_t>(entry);
-  const auto first = reinterpret_cast<std::uintptr_t>(cache.pool);
-  if (cache.pool == nullptr || at < first) return false;
+  const auto first = reinterpret_cast<std::uintptr_t>(pool);
+  if (pool == nullptr || at < first) return false;
   const std::uintptr_t offset = at - first;
-  return offset % sizeof(nlsMsgCacheEntry) == 0 && offset / sizeof(nlsMsgCacheEntry) < cache.entries;
+  return offset % sizeof(nlsMsgCacheEntry) == 0 && offset / sizeof(nlsMsgCacheEntry) < cache.entries();
 }
 
 // The 16-bit host-order word at byte offset of a block.
@@ -133,19 +172,20 @@ NLS_API int32_t nlsMsgCacheAttach(nlsMsgHandle *handle, void *memory, uint32_t b
 // first whose range covers it (that entry holds the one block of its file that
 // could hold number, so the number is not in that file).
 NLS_API nlsMsgCacheEntry *nlsMsgCacheFind(nlsMsgHandle *handle, int32_t number, uint32_t kind) {
-  KindCache cache{};
-  if (!kindCache(handle, kind, cache)) return nullptr;
+  const KindCache cache(handle, kind);
+  if (!cache.valid()) return nullptr;
   nlsMsgCacheEntry *previous = nullptr;
   nlsMsgCacheEntry *covering = nullptr;
   nlsMsgCacheEntry *beforeCovering = nullptr;
   const bool inRange = number >= 0 && number <= 0xFFFF;
+  const std::uint32_t walkLimit = cache.walkLimit();
   std::uint32_t steps = 0;
-  for (nlsMsgCacheEntry *entry = *cache.list; entry != nullptr && steps < cache.walkLimit;
+  for (nlsMsgCacheEntry *entry = cache.list(); entry != nullptr && steps < walkLimit;
        previous = entry, entry = entry->next, ++steps) {
     if (!inRange || entry->messageCount == 0) continue;
     if (number < entry->firstNumber || number > entry->lastNumber) continue;
     if (findInBlock(entry->block, number) >= 0) {
-      *cache.previous = previous;
+      cache.setPrevious(previous);
       return entry;
     }
     if (covering == nullptr) {
@@ -153,31 +193,28 @@ NLS_API nlsMsgCacheEntry *nlsMsgCacheFind(nlsMsgHandle *handle, int32_t number, 
       beforeCovering = previous;
     }
   }
-  *cache.previous = covering != nullptr ? beforeCovering : previous;
+  cache.setPrevious(covering != nullptr ? beforeCovering : previous);
   return covering;
 }
 
 NLS_API void nlsMsgCacheInsert(nlsMsgHandle *handle, nlsMsgCacheEntry *entry, uint32_t kind) {
-  KindCache cache{};
-  if (!kindCache(handle, kind, cache) || !inPool(cache, entry)) return;
+  const KindCache cache(handle, kind);
+  if (!cache.valid() || !inPool(cache, entry)) return;
   nlsMsgCacheEntry *previous = nullptr;
+  const std::uint32_t walkLimit = cache.walkLimit();
   std::uint32_t steps = 0;
-  for (nlsMsgCacheEntry *at = *cache.list; at != nullptr && steps < cache.walkLimit;
-       previous = at, at = at->next, ++steps) {
+  for (nlsMsgCacheEntry *at = cache.list(); at != nullptr && steps < walkLimit; previous = at, at = at->next, ++steps) {
     if (at != entry) continue;
     if (previous == nullptr)
-      *cache.list = at->next;
+      cache.setList(at->next);
     else
       previous->next = at->next;
     break;
   }
-  entry->next = *cache.list;
-  *cache.list = entry;
-  *cache.previous = nullptr;
-  if (*cache.offered == entry) {
-    if (*cache.used < cache.entries) ++*cache.used;
-    *cache.offered = *cache.used < cache.entries ? cache.pool + *cache.used : nullptr;
-  }
+  entry->next = cache.list();
+  cache.setList(entry);
+  cache.setPrevious(nullptr);
+  if (cache.offered() == entry) cache.advanceOffered();
 }
 
 NLS_API int32_t nlsMsgFindText(const unsigned char *block, int32_t number) { return findInBlock(block, number); }

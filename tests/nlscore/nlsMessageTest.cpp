@@ -187,6 +187,28 @@ TEST(NlsMsgOpen, FindsFilesInOpenArg1ThenTheSettingThenTheEmbeddedFiles) {
     EXPECT_EQ(openTst(handle, c.openArg1, c.code), c.result) << c.what;
     EXPECT_EQ(handle->textCharsetId, c.charsetId) << c.what;
   }
+
+  // An embedded file opens from no directory only: either directory replaces the
+  // embedded files.
+  std::uint32_t bytes = 0;
+  const unsigned char *image = nlsTestEmbeddedMessageFile(0, &bytes, nullptr);
+  if (image == nullptr) return;
+  const auto openEmbedded = [&](const char *openArg1) {
+    Handle handle;
+    return nlsMsgOpen(handle.get(), openArg1, lm::productOf(image), lm::facilityOf(image), lm::languageCodeOf(image),
+                      nullptr);
+  };
+  {
+    const MessageDirSetting setting(nullptr);
+    EXPECT_EQ(openEmbedded(nullptr), 1);
+    EXPECT_EQ(openEmbedded(""), 1);
+    EXPECT_EQ(openEmbedded(first.path()), 0);
+  }
+  {
+    const MessageDirSetting setting(second.path());
+    EXPECT_EQ(openEmbedded(nullptr), 0);
+    EXPECT_EQ(openEmbedded(""), 0);
+  }
 }
 
 // The embedded files open from no directory, each as its own name says, and not

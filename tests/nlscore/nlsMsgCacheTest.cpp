@@ -282,7 +282,16 @@ TEST_F(NlsMsgCache, ListsStayWellFormedUnderRandomSearchesAndInsertions) {
   nlsMsgCacheEntry outside{};
   std::mt19937 random(20240611);
 
-  const auto list = [&](int k) -> nlsMsgCacheEntry *& { return k == 0 ? handle_->textCacheList : handle_->secondCacheList; };
+  // The handle and the descriptor are packed: their pointer fields are read by
+  // value, as members, never through a reference.
+  const auto list = [&](int k) -> nlsMsgCacheEntry * {
+    if (k == 0) return handle_->textCacheList;
+    return handle_->secondCacheList;
+  };
+  const auto previousOf = [&](int k) -> nlsMsgCacheEntry * {
+    if (k == 0) return d->textPrevious;
+    return d->secondPrevious;
+  };
   const auto checkLists = [&](int step) {
     for (int k = 0; k < 2; ++k) {
       std::vector<nlsMsgCacheEntry *> seen;
@@ -321,19 +330,22 @@ TEST_F(NlsMsgCache, ListsStayWellFormedUnderRandomSearchesAndInsertions) {
 
   for (int step = 0; step < 5000; ++step) {
     const int k = static_cast<int>(random() % 4 == 0); // secondary lists a quarter of the time
-    nlsMsgCacheEntry *&previousField = k == 0 ? d->textPrevious : d->secondPrevious;
-    nlsMsgCacheEntry *offered = k == 0 ? d->textOffered : d->secondOffered;
+    nlsMsgCacheEntry *offered = nullptr;
+    if (k == 0)
+      offered = d->textOffered;
+    else
+      offered = d->secondOffered;
     if (random() % 2 == 0) {
       const std::int32_t number = static_cast<std::int32_t>(random() % 48) - 2;
       nlsMsgCacheEntry *expectedPrevious = nullptr;
       nlsMsgCacheEntry *expected = modelFind(k, number, expectedPrevious);
       ASSERT_EQ(nlsMsgCacheFind(handle_.get(), number, kinds[k]), expected) << "step " << step;
-      ASSERT_EQ(previousField, expectedPrevious) << "step " << step;
+      ASSERT_EQ(previousOf(k), expectedPrevious) << "step " << step;
     } else {
       nlsMsgCacheEntry *entry = nullptr;
       switch (random() % 5) {
-      case 0: entry = offered != nullptr ? offered : previousField; break;
-      case 1: entry = previousField; break;
+      case 0: entry = offered != nullptr ? offered : previousOf(k); break;
+      case 1: entry = previousOf(k); break;
       case 2: entry = pools[k] + random() % poolSize[k]; break;
       case 3: entry = pools[1 - k] + random() % poolSize[1 - k]; break;
       default: entry = &outside; break;
@@ -346,18 +358,23 @@ TEST_F(NlsMsgCache, ListsStayWellFormedUnderRandomSearchesAndInsertions) {
         ASSERT_EQ(nlsMsgReadBlock(handle_.get(), static_cast<std::uint16_t>(base + 2 + relative), entry->block), 1);
         (k == 0 ? nlsMsgFillTextEntry : nlsMsgFillSecondEntry)(entry, relative);
       }
-      nlsMsgCacheEntry *previousBefore = previousField;
+      nlsMsgCacheEntry *previousBefore = previousOf(k);
       nlsMsgCacheInsert(handle_.get(), entry, kinds[k]);
       if (own) {
         model[k].erase(std::remove(model[k].begin(), model[k].end(), entry), model[k].end());
         model[k].push_front(entry);
-        ASSERT_EQ(previousField, nullptr) << "step " << step;
+        ASSERT_EQ(previousOf(k), nullptr) << "step " << step;
       } else {
-        ASSERT_EQ(previousField, previousBefore) << "step " << step << ": a refused entry changed the descriptor";
+        ASSERT_EQ(previousOf(k), previousBefore) << "step " << step << ": a refused entry changed the descriptor";
       }
       const std::uint32_t used = k == 0 ? d->textUsed : d->secondUsed;
+      nlsMsgCacheEntry *offeredAfter = nullptr;
+      if (k == 0)
+        offeredAfter = d->textOffered;
+      else
+        offeredAfter = d->secondOffered;
       ASSERT_LE(used, poolSize[k]);
-      ASSERT_EQ(k == 0 ? d->textOffered : d->secondOffered, used < poolSize[k] ? pools[k] + used : nullptr);
+      ASSERT_EQ(offeredAfter, used < poolSize[k] ? pools[k] + used : nullptr);
     }
     checkLists(step);
   }
