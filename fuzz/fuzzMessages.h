@@ -68,9 +68,12 @@ inline Retrieval retrieve(lxuMsgHandle *handle, std::int32_t number, Buffer &tex
 // Checks that units, a buffer of textUnits units and one for the zero unit, holds
 // whole as a retrieval cuts it: n units of it and a zero unit, n being
 // min(whole.size(), textUnits), or one fewer when the unit left out is a high
-// surrogate; a text that was cut never ends on a high surrogate. Fails naming what.
+// surrogate; a text that was cut never ends on a high surrogate. A zero unit in
+// the text (a file may hold one) ends it for the reader there, so the text is
+// taken up to it. Fails naming what.
 inline void checkCut(const char *what, std::int32_t number, const lxuCodeUnit *units, std::uint32_t textUnits,
-                     const std::u16string &whole) {
+                     const std::u16string &wholeText) {
+  const std::u16string whole = wholeText.substr(0, wholeText.find(u'\0'));
   const std::uint32_t n = unitsBeforeZero(units, std::uint64_t{textUnits} + 1);
   if (n > textUnits) {
     dumpUnits("buffer", units, textUnits + 1);
