@@ -77,11 +77,11 @@ TEST_F(NlsMsgCache, AttachRefusesWhatCannotHoldACache) {
   };
   for (const Case &c : cases) {
     EXPECT_EQ(nlsMsgCacheAttach(c.handle, c.memory, c.bytes, 0), 0) << c.what;
-    EXPECT_EQ(handle_->cacheDescriptor, nullptr) << c.what;
+    EXPECT_EQ(value(handle_->cacheDescriptor), nullptr) << c.what;
   }
   ASSERT_EQ(nlsMsgCacheAttach(handle_.get(), memory(), 8192, 0), 1);
   EXPECT_EQ(nlsMsgCacheAttach(handle_.get(), bytes + 8192, 8192, 0), 0) << "a second cache";
-  EXPECT_EQ(static_cast<void *>(handle_->cacheDescriptor), memory());
+  EXPECT_EQ(static_cast<void *>(value(handle_->cacheDescriptor)), memory());
 }
 
 // Text entries come first, up to the text blocks, then secondary ones; the sizes
@@ -111,16 +111,16 @@ TEST_F(NlsMsgCache, AttachLaysOutTheDescriptorAndAsManyEntriesAsFit) {
     EXPECT_EQ(d->flags, NLS_MSG_CACHE_TEXT_BLOCKS | 0x40);
     EXPECT_EQ(d->textEntries, c.text);
     EXPECT_EQ(d->secondEntries, c.second);
-    EXPECT_EQ(d->textPool, entries);
-    EXPECT_EQ(d->textOffered, entries);
-    EXPECT_EQ(d->secondPool, c.second != 0 ? entries + c.text : nullptr);
-    EXPECT_EQ(d->secondOffered, d->secondPool);
-    EXPECT_EQ(d->textPrevious, nullptr);
-    EXPECT_EQ(d->secondPrevious, nullptr);
+    EXPECT_EQ(value(d->textPool), entries);
+    EXPECT_EQ(value(d->textOffered), entries);
+    EXPECT_EQ(value(d->secondPool), c.second != 0 ? entries + c.text : nullptr);
+    EXPECT_EQ(value(d->secondOffered), value(d->secondPool));
+    EXPECT_EQ(value(d->textPrevious), nullptr);
+    EXPECT_EQ(value(d->secondPrevious), nullptr);
     EXPECT_EQ(d->textUsed, 0u);
     EXPECT_EQ(d->secondUsed, 0u);
-    EXPECT_EQ(handle_->textCacheList, nullptr);
-    EXPECT_EQ(handle_->secondCacheList, nullptr);
+    EXPECT_EQ(value(handle_->textCacheList), nullptr);
+    EXPECT_EQ(value(handle_->secondCacheList), nullptr);
     for (std::uint32_t i = 0; i < c.text + c.second; ++i) {
       EXPECT_EQ(entries[i].next, nullptr);
       EXPECT_EQ(entries[i].messageCount, 0u);
@@ -185,7 +185,7 @@ TEST_F(NlsMsgCache, FindPrefersTheEntryThatHoldsTheNumber) {
   oneMessage(single, 11, NLS_MSG_FALLBACK_ENTRY | 0); // 11 from the fallback file
   nlsMsgCacheInsert(handle_.get(), single, NLS_MSG_KIND_TEXT);
   nlsMsgCacheInsert(handle_.get(), block, NLS_MSG_KIND_TEXT); // list: block, single
-  ASSERT_EQ(handle_->textCacheList, block);
+  ASSERT_EQ(value(handle_->textCacheList), block);
   ASSERT_EQ(block->next, single);
   ASSERT_EQ(single->next, nullptr);
 
@@ -207,16 +207,16 @@ TEST_F(NlsMsgCache, FindPrefersTheEntryThatHoldsTheNumber) {
   for (const Case &c : cases) {
     d->textPrevious = reinterpret_cast<nlsMsgCacheEntry *>(memory()); // overwritten by every search
     EXPECT_EQ(nlsMsgCacheFind(handle_.get(), c.number, NLS_MSG_KIND_TEXT), c.found) << c.number;
-    EXPECT_EQ(d->textPrevious, c.previous) << c.number;
+    EXPECT_EQ(value(d->textPrevious), c.previous) << c.number;
   }
   // The other kind's list is empty: a miss leaves null there.
   d->secondPrevious = block;
   EXPECT_EQ(nlsMsgCacheFind(handle_.get(), 12, NLS_MSG_KIND_SECOND), nullptr);
-  EXPECT_EQ(d->secondPrevious, nullptr);
+  EXPECT_EQ(value(d->secondPrevious), nullptr);
   // Another kind changes nothing.
   d->textPrevious = block;
   EXPECT_EQ(nlsMsgCacheFind(handle_.get(), 12, 3), nullptr);
-  EXPECT_EQ(d->textPrevious, block);
+  EXPECT_EQ(value(d->textPrevious), block);
 }
 
 // Insertion takes only the kind's own pool entries, never duplicates one, clears
@@ -234,21 +234,21 @@ TEST_F(NlsMsgCache, InsertKeepsEachEntryOnceAndOffersTheNextUnused) {
   nlsMsgCacheInsert(handle_.get(), nullptr, NLS_MSG_KIND_TEXT);
   nlsMsgCacheInsert(handle_.get(), reinterpret_cast<nlsMsgCacheEntry *>(reinterpret_cast<unsigned char *>(text) + 4),
                     NLS_MSG_KIND_TEXT);
-  EXPECT_EQ(handle_->textCacheList, nullptr);
-  EXPECT_EQ(handle_->secondCacheList, nullptr);
-  EXPECT_EQ(d->textOffered, text);
+  EXPECT_EQ(value(handle_->textCacheList), nullptr);
+  EXPECT_EQ(value(handle_->secondCacheList), nullptr);
+  EXPECT_EQ(value(d->textOffered), text);
 
   d->textPrevious = text + 3;
   nlsMsgCacheInsert(handle_.get(), text, NLS_MSG_KIND_TEXT);
-  EXPECT_EQ(d->textPrevious, nullptr);
-  EXPECT_EQ(d->textOffered, text + 1);
+  EXPECT_EQ(value(d->textPrevious), nullptr);
+  EXPECT_EQ(value(d->textOffered), text + 1);
   EXPECT_EQ(d->textUsed, 1u);
   nlsMsgCacheInsert(handle_.get(), text, NLS_MSG_KIND_TEXT); // again: still once
-  EXPECT_EQ(handle_->textCacheList, text);
+  EXPECT_EQ(value(handle_->textCacheList), text);
   EXPECT_EQ(text->next, nullptr);
-  EXPECT_EQ(d->textOffered, text + 1);
+  EXPECT_EQ(value(d->textOffered), text + 1);
   for (std::uint32_t i = 1; i < 4; ++i) nlsMsgCacheInsert(handle_.get(), d->textOffered, NLS_MSG_KIND_TEXT);
-  EXPECT_EQ(d->textOffered, nullptr);
+  EXPECT_EQ(value(d->textOffered), nullptr);
   EXPECT_EQ(d->textUsed, 4u);
   nlsMsgCacheInsert(handle_.get(), text + 2, NLS_MSG_KIND_TEXT); // from the middle to the front
   const nlsMsgCacheEntry *order[] = {text + 2, text + 3, text + 1, text};
@@ -259,8 +259,8 @@ TEST_F(NlsMsgCache, InsertKeepsEachEntryOnceAndOffersTheNextUnused) {
   }
   EXPECT_EQ(at, nullptr);
   nlsMsgCacheInsert(handle_.get(), second + 1, NLS_MSG_KIND_SECOND);
-  EXPECT_EQ(handle_->secondCacheList, second + 1);
-  EXPECT_EQ(d->secondOffered, second) << "an entry not offered leaves the offer as it was";
+  EXPECT_EQ(value(handle_->secondCacheList), second + 1);
+  EXPECT_EQ(value(d->secondOffered), second) << "an entry not offered leaves the offer as it was";
   nlsMsgCacheInsert(nullptr, text, NLS_MSG_KIND_TEXT);
 }
 

@@ -176,6 +176,14 @@ public:
   Controls &operator=(const Controls &) = delete;
 };
 
+// A field of the packed handle or descriptor by value: gtest's checks bind their
+// arguments to references, which a pointer field the packing misaligns (on a
+// 64-bit build) cannot take.
+template <class T>
+[[nodiscard]] T value(T field) {
+  return field;
+}
+
 // A 16-bit host-order word of a block as nlsMsgReadBlock gives it.
 inline std::uint16_t word(const unsigned char *block, std::uint32_t offset) {
   std::uint16_t value;

@@ -125,13 +125,13 @@ TEST(NlsMsgThreadInit, SetsUpARecursiveCacheMutexTheBufferMutexAndTheHandleLock)
     EXPECT_EQ(coreRwUnlock(context, handle->handleLock), 0);
 
     EXPECT_EQ(nlsMsgThreadInit(handle.get()), 1);
-    EXPECT_EQ(handle->threadContext, context);
+    EXPECT_EQ(value(handle->threadContext), context);
     const auto textBuffer = std::vector<unsigned char>(reinterpret_cast<unsigned char *>(handle->textBuffer),
                                                        reinterpret_cast<unsigned char *>(handle->textBuffer) + 256);
     EXPECT_TRUE(std::all_of(textBuffer.begin(), textBuffer.end(), [](unsigned char b) { return b == 0; }))
         << "a lock outside its field";
     EXPECT_EQ(nlsMsgClose(handle.get()), 1);
-    EXPECT_EQ(handle->threadContext, nullptr);
+    EXPECT_EQ(value(handle->threadContext), nullptr);
     ASSERT_EQ(nlsMsgThreadInit(handle.get()), 1) << "set up again after closing";
   }
   EXPECT_EQ(nlsMsgThreadInit(nullptr), 0);
@@ -145,7 +145,7 @@ TEST(NlsMsgThreadInit, IsCountedAndFailable) {
   Handle handle;
   nlsTestFailCall(NLS_TEST_MSG_THREAD_INIT, 1);
   EXPECT_EQ(nlsMsgThreadInit(handle.get()), 0);
-  EXPECT_EQ(handle->threadContext, nullptr);
+  EXPECT_EQ(value(handle->threadContext), nullptr);
   EXPECT_EQ(nlsMsgThreadInit(handle.get()), 1);
   EXPECT_EQ(nlsTestCallCount(NLS_TEST_MSG_THREAD_INIT), 2u);
 }
