@@ -1442,7 +1442,8 @@ run --lang GERMAN validate
   fail "error: $err"
 feed=''
 # An error found before --lang is read is given in its language too.
-check_says "an option before --lang" 2 "unbekannte Option '--bogus'; 'lxu help find' listet seine Optionen auf" \
+check_says "an option before --lang" 2 \
+  "unbekannte Option '--bogus'; 'lxu help find' listet die Optionen des Befehls auf" \
   find --bogus a b --lang GERMAN
 # A language that cannot be set up gives way to the environment's, else to the
 # base language.
