@@ -137,16 +137,18 @@ while read -r name source optionBytes extras <&3; do
       retrievals)
         # For each language of the target and a few handle options: the demo
         # names (and once a product with a path in it), then retrievals of the
-        # base language's first numbers, of numbers no file holds and of one
-        # that only a cut to 16 bits would find, with buffers of several sizes
-        # (65535: none).
+        # base language's first and last numbers (the last ones are in its file
+        # alone, so other languages take them from the fallback file), of numbers
+        # no file holds and of one that only a cut to 16 bits would find, with
+        # buffers of several sizes (65535: none).
         if [ ! -f "$demoSource" ]; then
           echo "run-all: $demoSource is missing" >&2
           status=1
           continue 2
         fi
-        numbers=$(grep -oE '^[[:space:]]*(0x[0-9A-Fa-f]+|[0-9]+)' "$demoSource" | head -n 8 | tr -d ' \t')
+        numbers=$(grep -oE '^[[:space:]]*(0x[0-9A-Fa-f]+|[0-9]+)' "$demoSource" | tr -d ' \t')
         first=$(echo "$numbers" | head -n 1)
+        numbers="$(echo "$numbers" | head -n 6) $(echo "$numbers" | tail -n 3)"
         records=""
         sizes=(65535 0 1 3 100 255 256 600)
         i=0
