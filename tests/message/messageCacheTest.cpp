@@ -182,7 +182,9 @@ TEST(MessageCache, RepeatedRetrievalFromOneMessageEntries) {
       for (const FileSpec *spec : {&primary, &us}) {
         if (const Text *t = spec->find(n); t != nullptr) {
           ASSERT_LE(fileBytes(*spec, t->text), 256u) << n;
-          if (t->second) ASSERT_LE(fileBytes(*spec, *t->second), 256u) << n;
+          if (t->second) {
+            ASSERT_LE(fileBytes(*spec, *t->second), 256u) << n;
+          }
           break;
         }
       }
