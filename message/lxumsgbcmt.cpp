@@ -323,6 +323,8 @@ lxuCodeUnit *lookupPass(Retrieval &r) noexcept {
     return result;
   }
 
+  // The message alone may go into the entry (a one-message entry), a fallback
+  // file's text only while the secondary cache is in use or offers an entry.
   const bool cacheOne =
       entry != nullptr && (r.kind == Kind::second || !r.fallback || h->secondCacheList != nullptr ||
                            d->secondOffered != nullptr);
