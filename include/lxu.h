@@ -543,8 +543,8 @@ typedef union lxuMsgHandle {
 ** per-message fallback. openArg1, when not null, names the directory to read the
 ** files from for this handle (in place of the NLS core's setting or its embedded
 ** files); openArg2 is passed to the core's first open. Writes the cache memory the
-** texts could use to *textCacheSize (and the secondary texts' to *secondCacheSize
-** when not null); 0 when no file opened. With threadSafe 1 sets up the handle's
+** texts could use to *textCacheSize and the secondary texts' to *secondCacheSize
+** (either may be null); 0 when no file opened. With threadSafe 1 sets up the handle's
 ** locks, *threadFailed (when not null) receiving 1 when that failed, else 0.
 ** Returns handle. */
 LXU_API lxuMsgHandle *lxumsicmt(lxuMsgHandle *handle, const lxuCodeUnit *openArg1, const lxuCodeUnit *product,

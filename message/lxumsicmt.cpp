@@ -174,7 +174,7 @@ LXU_EXPORT lxuMsgHandle *lxumsicmt(lxuMsgHandle *handle, const lxuCodeUnit *open
       h->textState = NLS_MSG_STATE_NO_FILE;
       h->secondState = NLS_MSG_STATE_NO_FILE;
       h->textCharsetId = baseCharsetId;
-      *textCacheSize = 0;
+      if (textCacheSize != nullptr) *textCacheSize = 0;
       if (secondCacheSize != nullptr) *secondCacheSize = 0;
       // A handle without files is still shared by the caller's threads: its
       // retrievals write the handle's status and buffer under the same locks.
@@ -186,7 +186,8 @@ LXU_EXPORT lxuMsgHandle *lxumsicmt(lxuMsgHandle *handle, const lxuCodeUnit *open
 
   h->textState = NLS_MSG_STATE_OPEN;
   h->secondState = NLS_MSG_STATE_OPEN;
-  *textCacheSize = h->textBlockCount * NLS_MSG_CACHE_ENTRY_BYTES + NLS_MSG_CACHE_DESCRIPTOR_BYTES;
+  if (textCacheSize != nullptr)
+    *textCacheSize = h->textBlockCount * NLS_MSG_CACHE_ENTRY_BYTES + NLS_MSG_CACHE_DESCRIPTOR_BYTES;
   if (secondCacheSize != nullptr) *secondCacheSize = h->secondBlockCount * NLS_MSG_CACHE_ENTRY_BYTES;
   h->cacheDescriptor = nullptr;
   h->textCacheList = nullptr;

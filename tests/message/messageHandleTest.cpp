@@ -211,6 +211,13 @@ TEST(MessageHandle, OptionalResultsMayBeNull) {
       EXPECT_EQ(textCacheSize == 0, dir != &fixtureDirectory());
       EXPECT_EQ(reinterpret_cast<nlsMsgHandle *>(&block)->threadContext != nullptr, threadSafe == 1);
       (void)nlsMsgClose(reinterpret_cast<nlsMsgHandle *>(&block));
+      // Without any size result the handle is prepared all the same.
+      EXPECT_EQ(lxumsicmt(&block, directory.data(), product.data(), facility.data(), language.get(), nullptr,
+                          nullptr, nullptr, threadSafe, nullptr),
+                &block);
+      EXPECT_EQ(reinterpret_cast<nlsMsgHandle *>(&block)->textState,
+                dir == &fixtureDirectory() ? NLS_MSG_STATE_OPEN : NLS_MSG_STATE_NO_FILE);
+      (void)nlsMsgClose(reinterpret_cast<nlsMsgHandle *>(&block));
     }
   }
 }
