@@ -14,6 +14,7 @@
 // two sets that are not both single-byte, go one character at a time through
 // text::Reader and text::Writer over the set's converter family, which also keep
 // the shift state of a shift-sensitive set within the one text.
+#include <array>
 #include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -41,18 +42,36 @@ using text::unitAt;
 // Long texts first look at how far the set maps bytes (and units) to
 // themselves: ISO-8859-1 everywhere, most sets over ASCII. Runs within that range
 // are copied eight at a time, which the compiler turns into vector moves.
-inline constexpr std::uint32_t kIdentityScanFrom = 64; // characters; shorter texts go byte by byte
+inline constexpr std::uint32_t kIdentityScanFrom = 32; // characters; shorter texts go byte by byte
 
+// The bytes and units 0..255 in order, in host order as the tables hold them.
+inline constexpr auto kOrderedUnits = [] {
+  std::array<std::uint16_t, 0x100> units{};
+  for (std::uint32_t u = 0; u < 0x100; ++u) units[u] = static_cast<std::uint16_t>(u);
+  return units;
+}();
+inline constexpr auto kOrderedBytes = [] {
+  std::array<unsigned char, 0x100> bytes{};
+  for (std::uint32_t b = 0; b < 0x100; ++b) bytes[b] = static_cast<unsigned char>(b);
+  return bytes;
+}();
+
+// How far a set maps bytes to themselves, as far as the bulk loops care: 0x100
+// (every byte), 0x80 (ASCII) or 0. Whole-table comparisons, which the C library
+// does many bytes at a time, so that a text of a few dozen bytes does not pay a
+// walk of 256 table entries.
 [[nodiscard]] std::uint32_t identityBytes(const ByteSet &set) noexcept {
-  std::uint32_t b = 0;
-  while (b < 0x100 && set.decodeByte(static_cast<unsigned char>(b)) == b) ++b;
-  return b;
+  const unsigned char *table = set.toUnicodeTable();
+  if (std::memcmp(table, kOrderedUnits.data(), 0x80 * sizeof(std::uint16_t)) != 0) return 0;
+  return std::memcmp(table + 0x80 * sizeof(std::uint16_t), kOrderedUnits.data() + 0x80,
+                     0x80 * sizeof(std::uint16_t)) == 0
+             ? 0x100
+             : 0x80;
 }
 
 [[nodiscard]] std::uint32_t identityUnits(const unsigned char *latin1) noexcept {
-  std::uint32_t u = 0;
-  while (u < 0x100 && latin1[u] == u) ++u;
-  return u;
+  if (std::memcmp(latin1, kOrderedBytes.data(), 0x80) != 0) return 0;
+  return std::memcmp(latin1 + 0x80, kOrderedBytes.data() + 0x80, 0x80) == 0 ? 0x100 : 0x80;
 }
 
 [[nodiscard]] std::uint32_t bytesToUtf16(const ByteSet &set, std::uint16_t *dst, std::uint32_t capacity,

@@ -77,6 +77,9 @@ public:
     return fromUnicode_[leaf + (unit & 0xFF)];
   }
 
+  // The byte -> UTF-16 table: 256 units in host order.
+  [[nodiscard]] const unsigned char *toUnicodeTable() const noexcept { return object_ + cd::kToUnicodeTable.at; }
+
   // The leaf of the units below 0x100, the ones item texts are mostly made of.
   [[nodiscard]] const unsigned char *latin1Leaf() const noexcept {
     return fromUnicode_ + layout::load<std::uint32_t>(fromUnicode_, cd::kNodeOffset);
