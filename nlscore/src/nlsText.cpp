@@ -165,24 +165,18 @@ inline constexpr auto kOrderedBytes = [] {
 }
 
 // ---- UTF-16, most significant byte first -------------------------------------------
+// Units are copied as they are, lone surrogates too, so the only character that
+// can be split is a pair cut by the capacity: a high surrogate last, with a low
+// one after it in the source, is left out. (A high surrogate only ever begins a
+// pair, so that test finds exactly the pairs a walk from the start would.)
 [[nodiscard]] std::uint32_t utf16BeToUtf16(std::uint16_t *dst, std::uint32_t capacity, const unsigned char *src,
                                            std::uint32_t srcBytes) noexcept {
-  std::uint32_t written = 0;
-  std::uint32_t i = 0;
-  while (srcBytes - i >= 2 && written < capacity) {
-    const std::uint32_t unit = unitAt(src + i);
-    if (isHighSurrogate(unit) && pairAt(src + i, srcBytes - i)) {
-      if (capacity - written < 2) return written; // the pair does not fit whole
-      dst[written++] = static_cast<std::uint16_t>(unit);
-      dst[written++] = static_cast<std::uint16_t>(unitAt(src + i + 2));
-      i += 4;
-      continue;
-    }
-    dst[written++] = static_cast<std::uint16_t>(unit); // lone surrogates too
-    i += 2;
-  }
-  if (srcBytes - i == 1 && written < capacity) dst[written++] = kReplacement; // an odd last byte
-  return written;
+  const std::uint32_t units = srcBytes / 2;
+  std::uint32_t n = units < capacity ? units : capacity;
+  for (std::uint32_t i = 0; i < n; ++i) dst[i] = static_cast<std::uint16_t>(unitAt(src + 2 * i));
+  if (n < units && n != 0 && isHighSurrogate(dst[n - 1]) && isLowSurrogate(unitAt(src + 2 * n))) --n;
+  if (n == units && (srcBytes & 1) != 0 && n < capacity) dst[n++] = kReplacement; // an odd last byte
+  return n;
 }
 
 [[nodiscard]] std::uint32_t utf16ToUtf16Be(unsigned char *dst, std::uint32_t capacity, const std::uint16_t *src,
