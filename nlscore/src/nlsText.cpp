@@ -166,15 +166,15 @@ inline constexpr auto kOrderedBytes = [] {
 
 // ---- UTF-16, most significant byte first -------------------------------------------
 // Units are copied as they are, lone surrogates too, so the only character that
-// can be split is a pair cut by the capacity: a high surrogate last, with a low
-// one after it in the source, is left out. (A high surrogate only ever begins a
+// can be split is a pair cut by the capacity: a high surrogate that would come
+// last, with a low one after it in the source, is left out (and not written). (A high surrogate only ever begins a
 // pair, so that test finds exactly the pairs a walk from the start would.)
 [[nodiscard]] std::uint32_t utf16BeToUtf16(std::uint16_t *dst, std::uint32_t capacity, const unsigned char *src,
                                            std::uint32_t srcBytes) noexcept {
   const std::uint32_t units = srcBytes / 2;
   std::uint32_t n = units < capacity ? units : capacity;
+  if (n < units && n != 0 && isHighSurrogate(unitAt(src + 2 * (n - 1))) && isLowSurrogate(unitAt(src + 2 * n))) --n;
   for (std::uint32_t i = 0; i < n; ++i) dst[i] = static_cast<std::uint16_t>(unitAt(src + 2 * i));
-  if (n < units && n != 0 && isHighSurrogate(dst[n - 1]) && isLowSurrogate(unitAt(src + 2 * n))) --n;
   if (n == units && (srcBytes & 1) != 0 && n < capacity) dst[n++] = kReplacement; // an odd last byte
   return n;
 }
