@@ -3,6 +3,7 @@
 // function here is one conversion between UTF-16 and that set and one core call.
 // Texts pass through fixed local buffers (102 bytes for a value read, 100 for a
 // text given), and every conversion stops at a character boundary.
+#include "context/lxuItemText.h"
 #include "context/lxuUnicode.h"
 #include "layout/charData.h"
 #include "nls.h"
@@ -10,36 +11,12 @@
 namespace lxu {
 namespace {
 
-namespace cd = layout::chardata;
-
 inline constexpr std::uint32_t kValueBytes = 102; // an item value read from the core
 inline constexpr std::uint32_t kTextBytes = 100;  // a name or value given to the core
 
 // The language's own character-set object.
 [[nodiscard]] const unsigned char *languageCharset(const lxuContext *ctx) noexcept {
   return ctx->environment->objectDirectory->objectTable[ctx->charsetIndex];
-}
-
-// The width of the zero unit that ends a text of the language's set: 2 in a
-// UTF-16 language; for the sets whose texts are made of wider units than bytes
-// (UTF-16 least significant byte first, UTF-32) their unit, since a zero byte
-// inside a character is no terminator there; else 1.
-[[nodiscard]] std::uint32_t terminatorWidth(const lxuContext *ctx, const unsigned char *charset) noexcept {
-  if ((ctx->handleFlags & NLS_HANDLE_UTF16) != 0) return 2;
-  if (cd::load(charset, cd::kCharsetFlags) & cd::kFlagFourByteUnicode) return 4;
-  return cd::load(charset, cd::kCharsetId) == NLS_CHARSET_UTF16LE ? 2 : 1;
-}
-
-// The bytes of the text in buffer before its terminator, a zero unit of width
-// bytes, never past the buffer. A buffer without a terminator is taken whole.
-[[nodiscard]] std::uint32_t textBytes(const unsigned char *buffer, std::uint32_t width) noexcept {
-  std::uint32_t n = 0;
-  for (; n + width <= kValueBytes; n += width) {
-    std::uint32_t i = 0;
-    while (i < width && buffer[n + i] == 0) ++i;
-    if (i == width) return n;
-  }
-  return n;
 }
 
 } // namespace
@@ -56,7 +33,7 @@ LXU_EXPORT uint32_t lxuGetTxtHnd(lxuContext *ctx, lxuCodeUnit *dst, uint32_t cap
   nlsEnv *env = ctx->environment;
   if (nlsGetLangInfo(ctx, item, reinterpret_cast<char *>(buffer), kValueBytes, env) == nullptr) return 0;
   const unsigned char *charset = languageCharset(ctx);
-  const std::uint32_t bytes = textBytes(buffer, terminatorWidth(ctx, charset));
+  const std::uint32_t bytes = itemTextBytes(buffer, kValueBytes, itemTerminatorWidth(ctx, charset));
   return nlsTextToUtf16(dst, capacity, buffer, charset, bytes, 0, env);
 }
 

@@ -101,14 +101,10 @@ inline constexpr std::uint32_t kMaxBlocks = 0x8000;
          (static_cast<std::uint32_t>(bytes[offset + 2]) << 16) | (static_cast<std::uint32_t>(bytes[offset + 3]) << 24);
 }
 
-// FNV-1a over the file with the checksum field read as zero.
+// FNV-1a over the file with the checksum field read as zero, as the data objects
+// are summed.
 [[nodiscard]] inline std::uint32_t checksum(const unsigned char *file, std::uint32_t bytes) noexcept {
-  std::uint32_t hash = 2166136261u;
-  for (std::uint32_t i = 0; i < bytes; ++i) {
-    const unsigned char b = (i >= kChecksum.at && i < kChecksum.end()) ? 0 : file[i];
-    hash = (hash ^ b) * 16777619u;
-  }
-  return hash;
+  return fnv1aWithoutField(file, bytes, kChecksum.at);
 }
 
 } // namespace layout::message

@@ -69,14 +69,21 @@ static_assert(kObjectName.end() == kProducer.at && kProducer.end() == kIdentific
 inline constexpr char kMagicBytes[4] = {'N', 'L', 'S', 'O'};
 inline constexpr std::uint16_t kCurrentFormat = 1;
 
-// FNV-1a over the object bytes with the checksum field read as zero.
-[[nodiscard]] inline std::uint32_t checksum(const unsigned char *object, std::uint32_t bytes) noexcept {
+// FNV-1a over bytes bytes of image with the 32-bit field at fieldAt read as zero:
+// the checksum of an image that stores it in that field.
+[[nodiscard]] inline std::uint32_t fnv1aWithoutField(const unsigned char *image, std::uint32_t bytes,
+                                                     std::uint32_t fieldAt) noexcept {
   std::uint32_t hash = 2166136261u;
   for (std::uint32_t i = 0; i < bytes; ++i) {
-    const unsigned char b = (i >= kChecksum.at && i < kChecksum.end()) ? 0 : object[i];
+    const unsigned char b = (i >= fieldAt && i < fieldAt + 4) ? 0 : image[i];
     hash = (hash ^ b) * 16777619u;
   }
   return hash;
+}
+
+// FNV-1a over the object bytes with the checksum field read as zero.
+[[nodiscard]] inline std::uint32_t checksum(const unsigned char *object, std::uint32_t bytes) noexcept {
+  return fnv1aWithoutField(object, bytes, kChecksum.at);
 }
 
 } // namespace layout

@@ -5,13 +5,11 @@
 // fallback. Nothing is allocated: every string passes through local buffers.
 #include <cstring>
 
-#include "layout/charData.h"
+#include "context/lxuItemText.h"
 #include "message/lxuMessage.h"
 
 namespace lxu::msg {
 namespace {
-
-namespace cd = layout::chardata;
 
 inline constexpr std::uint32_t kInfoBytes = 100;     // a language item read from the core
 inline constexpr std::uint32_t kCodeBytes = 99;      // a language code, without its zero byte
@@ -19,31 +17,6 @@ inline constexpr const char kAsciiName[] = "US7ASCII";
 inline constexpr std::uint32_t kAsciiNameBytes = sizeof kAsciiName - 1;
 inline constexpr const char kBaseLanguage[] = "AMERICAN_AMERICA.US7ASCII";
 inline constexpr const char kBaseCode[] = "us";
-
-// The width of the zero unit that ends a language item in charset: 2 in a UTF-16
-// language and in UTF-16 least significant byte first, 4 in UTF-32, else 1. A
-// UTF-16 language's code measured to its first zero byte would be empty, since
-// every ASCII character begins with one.
-[[nodiscard]] std::uint32_t terminatorWidth(const lxuContext *language, const unsigned char *charset) noexcept {
-  if ((language->handleFlags & NLS_HANDLE_UTF16) != 0) return 2;
-  if (charset == nullptr) return 1;
-  const std::uint32_t flags = cd::load(charset, cd::kCharsetFlags);
-  if ((flags & cd::kFlagFourByteUnicode) != 0) return 4;
-  if ((flags & cd::kFlagUtf16BigEndian) != 0) return 2;
-  return cd::load(charset, cd::kCharsetId) == NLS_CHARSET_UTF16LE ? 2 : 1;
-}
-
-// The bytes of the text in buffer (kInfoBytes) before its first zero unit of
-// width bytes; the whole buffer when it has none.
-[[nodiscard]] std::uint32_t itemBytes(const unsigned char *buffer, std::uint32_t width) noexcept {
-  std::uint32_t n = 0;
-  for (; n + width <= kInfoBytes; n += width) {
-    std::uint32_t zeros = 0;
-    while (zeros < width && buffer[n + zeros] == 0) ++zeros;
-    if (zeros == width) return n;
-  }
-  return n;
-}
 
 // The message language code (item 61) of language into code (kCodeBytes + 1), a
 // zero-terminated US7ASCII string; empty when the core gives no item. A language
@@ -60,7 +33,7 @@ void languageCode(const lxuContext *language, const unsigned char *languageSet, 
     while (bytes < kCodeBytes && item[bytes] != 0) ++bytes;
     std::memcpy(code, item, bytes);
   } else {
-    const std::uint32_t itemLength = itemBytes(item, terminatorWidth(language, languageSet));
+    const std::uint32_t itemLength = itemTextBytes(item, kInfoBytes, itemTerminatorWidth(language, languageSet));
     bytes = nlsConvertText(reinterpret_cast<unsigned char *>(code), asciiSet, kCodeBytes, item, languageSet,
                            itemLength, env);
   }

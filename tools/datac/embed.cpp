@@ -1,43 +1,16 @@
 // tools/datac/embed.cpp: writes the C++ source that embeds the built objects and
 // defines exactly the catalogue arrays nlsCatalogue.h declares. Each object is one
-// string literal with 3-digit octal escapes, which g++ compiles in a moment even
-// for a megabyte object; the output depends on the inputs only.
+// string literal (tools/embedLiteral.h); the output depends on the inputs only.
 #include <algorithm>
 #include <cstdio>
 #include <sstream>
 
 #include "datac.h"
 #include "nlsCatalogue.h"
+#include "tools/embedLiteral.h"
 
 namespace datac {
 namespace {
-
-std::string quoted(const std::string &text) {
-  std::string out = "\"";
-  for (char c : text) {
-    if (c == '"' || c == '\\') out += '\\';
-    out += c;
-  }
-  return out + "\"";
-}
-
-void writeBytes(std::ostream &out, const std::vector<unsigned char> &bytes) {
-  std::string line;
-  for (unsigned char b : bytes) {
-    if (b >= 0x20 && b <= 0x7E && b != '"' && b != '\\' && b != '?') {
-      line += static_cast<char>(b);
-    } else {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\%03o", b);
-      line += escape;
-    }
-    if (line.size() >= 96) {
-      out << "    \"" << line << "\"\n";
-      line.clear();
-    }
-  }
-  out << "    \"" << line << "\";\n";
-}
 
 // The braced list of a one-character item's alternatives, padded with zeros.
 std::string alternatives(const std::vector<std::uint32_t> &choices) {
@@ -84,7 +57,7 @@ void writeEmbeddedSource(const std::filesystem::path &file, const std::vector<Bu
     const BuiltObject &o = objects[i];
     out << "// " << o.fileName << " (" << o.name << "), " << o.bytes.size() << " bytes.\n";
     out << "alignas(8) const unsigned char kObject" << i << "[" << o.bytes.size() + 1 << "] =\n";
-    writeBytes(out, o.bytes);
+    out << embed::bytesLiteral(o.bytes);
     out << "\n";
   }
   out << "} // namespace\n\n";
@@ -92,7 +65,7 @@ void writeEmbeddedSource(const std::filesystem::path &file, const std::vector<Bu
   out << "const EmbeddedObject kObjects[] = {\n";
   for (std::size_t i = 0; i < objects.size(); ++i) {
     const BuiltObject &o = objects[i];
-    out << "    {" << o.kind << ", " << o.id << ", " << quoted(o.name) << ", " << quoted(o.fileName) << ", kObject"
+    out << "    {" << o.kind << ", " << o.id << ", " << embed::quoted(o.name) << ", " << embed::quoted(o.fileName) << ", kObject"
         << i << ", " << o.bytes.size() << "u},\n";
   }
   out << "};\nconst std::uint32_t kObjectCount = " << objects.size() << ";\n\n";
@@ -101,16 +74,16 @@ void writeEmbeddedSource(const std::filesystem::path &file, const std::vector<Bu
   for (const LanguageDefinition &l : definitions.languages) {
     char flags[16];
     std::snprintf(flags, sizeof flags, "0x%Xu", static_cast<unsigned>(l.sortFlags));
-    out << "    {" << quoted(l.name) << ", " << l.id << ", " << quoted(l.territory) << ", " << quoted(l.charset) << ", "
+    out << "    {" << embed::quoted(l.name) << ", " << l.id << ", " << embed::quoted(l.territory) << ", " << embed::quoted(l.charset) << ", "
         << flags << ", " << l.sortId << ",\n     " << alternatives(l.decimal) << ", " << alternatives(l.groupSeparator)
-        << ", " << static_cast<unsigned>(l.groupSize) << ", " << quoted(l.messageCode) << ", " << quoted(l.languageCode)
+        << ", " << static_cast<unsigned>(l.groupSize) << ", " << embed::quoted(l.messageCode) << ", " << embed::quoted(l.languageCode)
         << "},\n";
   }
   out << "};\nconst std::uint32_t kLanguageCount = " << definitions.languages.size() << ";\n\n";
 
   out << "const Territory kTerritories[] = {\n";
   for (const TerritoryDefinition &t : definitions.territories)
-    out << "    {" << quoted(t.name) << ", " << t.id << ", " << quoted(t.code) << "},\n";
+    out << "    {" << embed::quoted(t.name) << ", " << t.id << ", " << embed::quoted(t.code) << "},\n";
   out << "};\nconst std::uint32_t kTerritoryCount = " << definitions.territories.size() << ";\n\n";
   out << "} // namespace nls::catalogue\n";
   replaceFile(file, out.str());

@@ -1,43 +1,14 @@
 // tools/msgc/embed.cpp: writes the C++ source that embeds built message files in
 // the NLS core, defining exactly the message arrays of nlsCatalogue.h. Each image
-// is one string literal with 3-digit octal escapes (as tools/datac writes the data
+// is one string literal (tools/embedLiteral.h, as tools/datac writes the data
 // objects); the text depends on the files alone.
 #include <cstdio>
 
 #include "layout/messageFileReader.h"
 #include "msgc.h"
+#include "tools/embedLiteral.h"
 
 namespace msgc {
-namespace {
-
-std::string quoted(const std::string &text) {
-  std::string out = "\"";
-  for (char c : text) {
-    if (c == '"' || c == '\\') out += '\\';
-    out += c;
-  }
-  return out + "\"";
-}
-
-void writeBytes(std::string &out, const std::vector<unsigned char> &bytes) {
-  std::string line;
-  for (unsigned char b : bytes) {
-    if (b >= 0x20 && b <= 0x7E && b != '"' && b != '\\' && b != '?') {
-      line += static_cast<char>(b);
-    } else {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\%03o", b);
-      line += escape;
-    }
-    if (line.size() >= 96) {
-      out += "    \"" + line + "\"\n";
-      line.clear();
-    }
-  }
-  out += "    \"" + line + "\";\n";
-}
-
-} // namespace
 
 std::string embeddedSource(const std::vector<BuiltFile> &files) {
   namespace lm = layout::message;
@@ -78,12 +49,12 @@ std::string embeddedSource(const std::vector<BuiltFile> &files) {
     }
     out += ".\nalignas(8) const unsigned char kMessageFile" + std::to_string(i) + "[" +
            std::to_string(f.image.size() + 1) + "] =\n";
-    writeBytes(out, f.image);
+    out += embed::bytesLiteral(f.image);
     out += "\n";
   }
   out += "} // namespace\n\nconst EmbeddedMessageFile kMessageFiles[] = {\n";
   for (std::size_t i = 0; i < files.size(); ++i)
-    out += "    {" + quoted(files[i].fileName) + ", kMessageFile" + std::to_string(i) + ", " +
+    out += "    {" + embed::quoted(files[i].fileName) + ", kMessageFile" + std::to_string(i) + ", " +
            std::to_string(files[i].image.size()) + "u},\n";
   out += "};\nconst std::uint32_t kMessageFileCount = " + std::to_string(files.size()) +
          ";\n\n} // namespace nls::catalogue\n";
