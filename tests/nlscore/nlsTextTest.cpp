@@ -537,7 +537,7 @@ TEST_F(NlsTextEverySet, EveryCapacityCutsAfterTheLastWholeCharacter) {
       }
       const Units units = toUtf16(set, full);
       expectCutsAtBoundaries<Units>(units, unitBoundaries(units),
-                                    [&](std::uint32_t capacity) { return toUtf16(set, full, capacity); });
+                                    [&, set = set](std::uint32_t capacity) { return toUtf16(set, full, capacity); });
       // Characters between two sets: through UTF-8 and back, as the two steps give it.
       const unsigned char *utf8 = load(873);
       ASSERT_EQ(convert(utf8, set, full, 4 * 64), toText(utf8, units, 4 * 64));
