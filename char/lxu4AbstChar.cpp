@@ -9,36 +9,14 @@
 #include "layout/charDataReader.h"
 #include "layout/multiByteReader.h"
 #include "nls.h"
+#include "nlsConverter.h"
 
 namespace lxu {
 namespace {
 
 namespace cd = layout::chardata;
 
-using Decoder = std::uint32_t (*)(const unsigned char *, const unsigned char *, std::uint32_t);
-using Encoder = std::uint32_t (*)(const unsigned char *, unsigned char *, std::uint32_t, std::uint32_t, nlsEnv *);
-
-struct Converter {
-  Decoder decode;
-  Encoder encode;
-};
-
-// The converter of a set that is neither single-byte nor UTF-16 most significant
-// byte first: by id, then the four-byte Unicode flag, else the set's own tables.
-[[nodiscard]] Converter converterOf(const unsigned char *charset) noexcept {
-  switch (layout::load(charset, cd::kCharsetId)) {
-  case 854: return {nlsDecodeGb18030, nlsEncodeGb18030};
-  case 871: return {nlsDecodeUtf8, nlsEncodeUtf8};
-  case 872: return {nlsDecodeUtfEbcdic, nlsEncodeUtfEbcdic};
-  case 873: return {nlsDecodeUtf8Full, nlsEncodeUtf8Full};
-  case NLS_CHARSET_UTF16: return {nlsDecodeUtf16Be, nlsEncodeUtf16Be};
-  case NLS_CHARSET_UTF16LE: return {nlsDecodeUtf16Le, nlsEncodeUtf16Le};
-  default: break;
-  }
-  if ((layout::load(charset, cd::kCharsetFlags) & cd::kFlagFourByteUnicode) != 0)
-    return {nlsDecodeUtf32, nlsEncodeUtf32};
-  return {nlsDecodeMultiByte, nlsEncodeMultiByte};
-}
+using nls::converterOf;
 
 [[nodiscard]] const unsigned char *languageCharset(const lxuContext *ctx) noexcept {
   return ctx->environment->objectDirectory->objectTable[ctx->charsetIndex];

@@ -80,7 +80,7 @@ Decoded decode(const Set &set, const Bytes &text) {
   Decoded d;
   const unsigned char *object = set.object;
   const Encoding encoding = nls::text::encodingOf(object);
-  const nls::text::Converter converter = nls::text::converterOf(object);
+  const nls::Converter converter = nls::converterOf(object);
   const unsigned char shiftIn = layout::load(object, cd::kShiftInByte);
   const unsigned char shiftOut = layout::load(object, cd::kShiftOutByte);
   bool doubleByte = false;
@@ -163,7 +163,7 @@ Bytes encode(const Set &set, const Units &character) {
     unsigned char out[20];
     const std::uint32_t value = character.size() == 2 ? static_cast<std::uint32_t>(character[0]) << 16 | character[1]
                                                       : character[0];
-    const std::uint32_t n = nls::text::converterOf(object).encode(object, out, value, 0, nullptr) & 0xFFFF;
+    const std::uint32_t n = nls::converterOf(object).encode(object, out, value, 0, nullptr) & 0xFFFF;
     return Bytes(out, out + n);
   }
   }

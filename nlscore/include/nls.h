@@ -287,9 +287,10 @@ NLS_API uint32_t nlsTextLen(const void *text);
 
 /* ---- One character ---------------------------------------------------------------
 ** The converters of the character sets that are neither single-byte nor UTF-16
-** most significant byte first, chosen by nlsCharsetCodec's rule: by charsetId
-** (854 GB18030, 871 the UTF-8 form that writes a supplementary character as two
-** three-byte surrogate sequences, 872 UTF-EBCDIC, 873 UTF-8, 2000 UTF-16 most
+** most significant byte first, chosen by this rule (nlsConverter.h states it in
+** code, for the core and for C++ callers): by charsetId (854 GB18030, 871 the
+** UTF-8 form that writes a supplementary character as two three-byte surrogate
+** sequences, 872 UTF-EBCDIC, 873 UTF-8, 2000 UTF-16 most
 ** significant byte first, 2002 UTF-16 least significant byte first), then a set
 ** with the four-byte Unicode flag (0x10000000) is UTF-32, and any other the
 ** set's own table-driven multi-byte encoding.

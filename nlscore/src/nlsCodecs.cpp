@@ -1,8 +1,9 @@
-// nlscore/src/nlsCodecs.cpp: choosing the converter family of a character set:
-// first by its id, then by its four-byte Unicode flag, else its own table-driven
-// multi-byte encoding; and the exported character length on top of it.
+// nlscore/src/nlsCodecs.cpp: the codec of a character set's converter family
+// (nlsConverter.h has the rule that picks the family), and the exported
+// character length on top of it.
 #include "layout/charData.h"
 #include "nlsCodec.h"
+#include "nlsConverter.h"
 #include "nlsInternal.h"
 
 namespace nls {
@@ -10,32 +11,23 @@ namespace {
 
 namespace cd = layout::chardata;
 
-constexpr Codec kGb18030{lengthGb18030, nlsDecodeGb18030, nlsEncodeGb18030};
-constexpr Codec kUtf8{lengthUtf8, nlsDecodeUtf8, nlsEncodeUtf8};
-constexpr Codec kUtfEbcdic{lengthUtfEbcdic, nlsDecodeUtfEbcdic, nlsEncodeUtfEbcdic};
-constexpr Codec kUtf8Full{lengthUtf8Full, nlsDecodeUtf8Full, nlsEncodeUtf8Full};
-constexpr Codec kUtf16Be{lengthUtf16Be, nlsDecodeUtf16Be, nlsEncodeUtf16Be};
-constexpr Codec kUtf16Le{lengthUtf16Le, nlsDecodeUtf16Le, nlsEncodeUtf16Le};
-constexpr Codec kUtf32{lengthUtf32, nlsDecodeUtf32, nlsEncodeUtf32};
-constexpr Codec kMultiByte{lengthMultiByte, nlsDecodeMultiByte, nlsEncodeMultiByte};
+// The codecs in the order of nls::Family.
+constexpr Codec kCodecs[kFamilyCount] = {
+    {lengthGb18030, nlsDecodeGb18030, nlsEncodeGb18030},       {lengthUtf8, nlsDecodeUtf8, nlsEncodeUtf8},
+    {lengthUtfEbcdic, nlsDecodeUtfEbcdic, nlsEncodeUtfEbcdic}, {lengthUtf8Full, nlsDecodeUtf8Full, nlsEncodeUtf8Full},
+    {lengthUtf16Be, nlsDecodeUtf16Be, nlsEncodeUtf16Be},       {lengthUtf16Le, nlsDecodeUtf16Le, nlsEncodeUtf16Le},
+    {lengthUtf32, nlsDecodeUtf32, nlsEncodeUtf32},             {lengthMultiByte, nlsDecodeMultiByte, nlsEncodeMultiByte}};
 
 } // namespace
 
 const Codec *codecFor(const unsigned char *charset) noexcept {
   if (charset == nullptr) return nullptr;
-  switch (cd::load(charset, cd::kCharsetId)) {
-  case 854: return &kGb18030;
-  case 871: return &kUtf8;
-  case 872: return &kUtfEbcdic;
-  case 873: return &kUtf8Full;
-  case NLS_CHARSET_UTF16: return &kUtf16Be;
-  case NLS_CHARSET_UTF16LE: return &kUtf16Le;
-  default: break;
-  }
-  const std::uint32_t flags = cd::load(charset, cd::kCharsetFlags);
-  if ((flags & cd::kFlagFourByteUnicode) != 0) return &kUtf32;
-  if (cd::load(charset, cd::kMaxCharWidth) <= 1 && (flags & cd::kFlagShiftSensitive) == 0) return nullptr;
-  return &kMultiByte;
+  const Family family = familyOf(charset);
+  // A set the rule leaves to its own tables that is single-byte has no codec.
+  if (family == Family::MultiByte && cd::load(charset, cd::kMaxCharWidth) <= 1 &&
+      (cd::load(charset, cd::kCharsetFlags) & cd::kFlagShiftSensitive) == 0)
+    return nullptr;
+  return &kCodecs[static_cast<std::uint32_t>(family)];
 }
 
 } // namespace nls

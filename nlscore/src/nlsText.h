@@ -11,6 +11,7 @@
 #include "layout/charDataReader.h"
 #include "layout/unicode.h"
 #include "nls.h"
+#include "nlsConverter.h"
 
 namespace nls {
 
@@ -104,30 +105,6 @@ private:
 // Whether the bytes at text, of which available are readable, begin with a pair.
 [[nodiscard]] inline bool pairAt(const unsigned char *text, std::uint32_t available) noexcept {
   return available >= 4 && layout::isHighSurrogate(unitAt(text)) && layout::isLowSurrogate(unitAt(text + 2));
-}
-
-// The decoder and encoder of a set that is neither single-byte nor UTF-16 most
-// significant byte first, by the dispatch rule of nls.h ("One character"); the
-// length of a character is nlsCharacterLength's. Only the exported converters are
-// named here, so the tests and fuzz targets that use these helpers link against
-// the interface alone.
-struct Converter {
-  std::uint32_t (*decode)(const unsigned char *, const unsigned char *, std::uint32_t);
-  std::uint32_t (*encode)(const unsigned char *, unsigned char *, std::uint32_t, std::uint32_t, nlsEnv *);
-};
-
-[[nodiscard]] inline Converter converterOf(const unsigned char *charset) noexcept {
-  switch (layout::load(charset, cd::kCharsetId)) {
-  case 854: return {nlsDecodeGb18030, nlsEncodeGb18030};
-  case 871: return {nlsDecodeUtf8, nlsEncodeUtf8};
-  case 872: return {nlsDecodeUtfEbcdic, nlsEncodeUtfEbcdic};
-  case 873: return {nlsDecodeUtf8Full, nlsEncodeUtf8Full};
-  case NLS_CHARSET_UTF16: return {nlsDecodeUtf16Be, nlsEncodeUtf16Be};
-  case NLS_CHARSET_UTF16LE: return {nlsDecodeUtf16Le, nlsEncodeUtf16Le};
-  default: break;
-  }
-  if ((layout::load(charset, cd::kCharsetFlags) & cd::kFlagFourByteUnicode) != 0) return {nlsDecodeUtf32, nlsEncodeUtf32};
-  return {nlsDecodeMultiByte, nlsEncodeMultiByte};
 }
 
 // The bytes of a code unit of charset's encoding: 2 for UTF-16 in either byte
