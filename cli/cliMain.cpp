@@ -128,14 +128,14 @@ struct ContextRelease {
 // The value of the last --lang before "--", for the messages of errors found
 // while the command line is read; empty when there is none.
 [[nodiscard]] std::string_view languageOption(int argc, char** argv) {
-  std::string_view spec;
+  std::string_view language;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "--") break;
-    if (arg == "--lang" && i + 1 < argc) spec = argv[++i];
-    if (arg.starts_with("--lang=")) spec = arg.substr(7);
+    if (arg == "--lang" && i + 1 < argc) language = argv[++i];
+    if (arg.starts_with("--lang=")) language = arg.substr(7);
   }
-  return spec;
+  return language;
 }
 
 // Parses the command line and runs the command; returns its exit code.

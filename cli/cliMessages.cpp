@@ -247,10 +247,10 @@ std::string fillPlaceholders(std::string_view pattern, std::span<const std::stri
   return out;
 }
 
-void setMessageLanguage(std::string_view spec) {
-  if (spec == gCatalogue.languageSpec) return;
+void setMessageLanguage(std::string_view language) {
+  if (language == gCatalogue.languageSpec) return;
   closeMessages();
-  gCatalogue.languageSpec = std::string(spec);
+  gCatalogue.languageSpec = std::string(language);
 }
 
 std::string messageText(Msg id, std::initializer_list<std::string_view> args) {

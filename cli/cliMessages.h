@@ -162,7 +162,7 @@ struct BuiltInMessage {
 // The language the messages are given in: spec as --lang takes it, empty for the
 // language of the environment. Takes effect at the next message (the handle is
 // opened at the first message after closeMessages).
-void setMessageLanguage(std::string_view spec);
+void setMessageLanguage(std::string_view language);
 
 // The text of id in the messages' language, else (no usable language, no file,
 // no such message in the language or the base language) its built-in English
