@@ -159,7 +159,7 @@ struct BuiltInMessage {
 // placeholder without its argument, and any other '%', stay as they are.
 [[nodiscard]] std::string fillPlaceholders(std::string_view pattern, std::span<const std::string_view> args);
 
-// The language the messages are given in: spec as --lang takes it, empty for the
+// The language the messages are given in: a language name as --lang takes it, empty for the
 // language of the environment. Takes effect at the next message (the handle is
 // opened at the first message after closeMessages).
 void setMessageLanguage(std::string_view language);
