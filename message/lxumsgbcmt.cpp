@@ -217,9 +217,13 @@ struct CacheSearch {
   Entry *reuse = nullptr;
 };
 
-// The core's search of kind's cache list, for the primary file.
-CacheSearch coreSearch(Retrieval &r) noexcept {
+// The core's search of kind's cache list in the file r.fallback names: the core
+// reads useFallback, so it is set for this call first, under the mutex every
+// lookup holds, and a lookup in the fallback file sees only the entries marked
+// as holding that file's texts.
+CacheSearch searchCache(Retrieval &r) noexcept {
   CacheSearch search;
+  r.h->useFallback = r.fallback ? 1 : 0;
   Entry *entry = nlsMsgCacheFind(r.h, r.number, coreKind(r.kind));
   if (entry != nullptr) {
     search.found = true;
@@ -229,36 +233,6 @@ CacheSearch coreSearch(Retrieval &r) noexcept {
   }
   return search;
 }
-
-// The search of kind's cache list for the fallback file: only entries marked as
-// holding fallback-file texts count (a primary entry whose range holds the number
-// cannot have it). Walked here, no further than the pool has entries, so that even
-// a damaged list ends; the list's last entry is the one to reuse.
-CacheSearch markedSearch(Retrieval &r) noexcept {
-  CacheSearch search;
-  const nlsMsgCacheDescriptor *d = r.h->cacheDescriptor;
-  if (d == nullptr) return search;
-  const std::uint32_t limit = r.kind == Kind::text ? d->textEntries : d->secondEntries;
-  Entry *previous = nullptr;
-  Entry *match = nullptr;
-  Entry *matchPrevious = nullptr;
-  std::uint32_t steps = 0;
-  for (Entry *e = cacheList(r); e != nullptr && steps < limit; previous = e, e = e->next, ++steps) {
-    if (match == nullptr && (e->relativeBlock & NLS_MSG_FALLBACK_ENTRY) != 0 && e->firstNumber <= r.number &&
-        r.number <= e->lastNumber) {
-      match = e;
-      matchPrevious = previous;
-    }
-    search.reuse = e;
-  }
-  if (match != nullptr) {
-    search.found = true;
-    search.result = lxuMsgFromBlock(r, match->block, match, matchPrevious);
-  }
-  return search;
-}
-
-CacheSearch searchCache(Retrieval &r) noexcept { return r.fallback ? markedSearch(r) : coreSearch(r); }
 
 // A one-message entry in entry: number, attribute and text (bytes, at most
 // kOneMessageBytes) as a block of one index entry and the closing one.
@@ -283,12 +257,9 @@ void buildOneMessage(Entry *entry, std::int32_t number, std::uint16_t attribute,
 // cacheMutex.
 lxuCodeUnit *lookupPass(Retrieval &r) noexcept {
   nlsMsgHandle *h = r.h;
-  const CacheSearch search = searchCache(r);
+  const CacheSearch search = searchCache(r); // sets useFallback, which the block search reads too
   if (search.found) return search.result;
 
-  // The core's block search reads useFallback: set it for this call, under the
-  // mutex every lookup holds.
-  h->useFallback = r.fallback ? 1 : 0;
   const std::int32_t block =
       r.kind == Kind::text ? nlsMsgTextBlock(h, r.number) : nlsMsgSecondBlock(h, r.number);
   if (block < 0 || block > static_cast<std::int32_t>(0xFFFF)) return nullptr;
@@ -451,10 +422,10 @@ lxuCodeUnit *lxuMsgRetrieve(Retrieval &r) noexcept {
     if (state == NLS_MSG_STATE_OPEN) {
       result = lookupPass(r);
     } else {
-      // Only the cache is left: a fallback-file text cached may sit behind a
-      // primary entry whose range holds its number.
+      // Only the cache is left. A fallback-file text cached behind a primary entry
+      // whose range holds its number is found all the same: the core's search
+      // prefers the entry whose block holds the number.
       result = searchCache(r).result;
-      if (result == nullptr && !r.fallback) result = markedSearch(r).result;
     }
     if (result == nullptr && mayRetry(r)) {
       unlockMutex(r.threadContext, h->cacheMutex);

@@ -704,8 +704,11 @@ NLS_API int32_t nlsMsgClose(nlsMsgHandle *handle);
 ** (its block is the one block of its file that could hold number, which is then
 ** not in that file). Null when none does, for a number outside 0 .. 65535, for a
 ** kind other than NLS_MSG_KIND_TEXT and NLS_MSG_KIND_SECOND, and always without a
-** cache. Leaves the previous-entry field of kind in the descriptor as documented
-** there (unchanged for another kind or without a cache). */
+** cache. While useFallback is 1 only the entries holding fallback-file texts
+** (relativeBlock carrying NLS_MSG_FALLBACK_ENTRY) count: a primary entry whose
+** range covers number says nothing of the fallback file. Leaves the previous-entry
+** field of kind in the descriptor as documented there (unchanged for another kind
+** or without a cache); the entries passed over still count as previous ones. */
 NLS_API nlsMsgCacheEntry *nlsMsgCacheFind(nlsMsgHandle *handle, int32_t number, uint32_t kind);
 
 /* Makes entry, filled, the head of kind's list: an entry already in the list is

@@ -170,7 +170,8 @@ NLS_API int32_t nlsMsgCacheAttach(nlsMsgHandle *handle, void *memory, uint32_t b
 
 // A hit is the first entry whose block's index holds number; failing that, the
 // first whose range covers it (that entry holds the one block of its file that
-// could hold number, so the number is not in that file).
+// could hold number, so the number is not in that file). A lookup in the
+// fallback file looks at the entries of that file only.
 NLS_API nlsMsgCacheEntry *nlsMsgCacheFind(nlsMsgHandle *handle, int32_t number, uint32_t kind) {
   const KindCache cache(handle, kind);
   if (!cache.valid()) return nullptr;
@@ -178,11 +179,13 @@ NLS_API nlsMsgCacheEntry *nlsMsgCacheFind(nlsMsgHandle *handle, int32_t number, 
   nlsMsgCacheEntry *covering = nullptr;
   nlsMsgCacheEntry *beforeCovering = nullptr;
   const bool inRange = number >= 0 && number <= 0xFFFF;
+  const bool fallbackOnly = handle->useFallback != 0;
   const std::uint32_t walkLimit = cache.walkLimit();
   std::uint32_t steps = 0;
   for (nlsMsgCacheEntry *entry = cache.list(); entry != nullptr && steps < walkLimit;
        previous = entry, entry = entry->next, ++steps) {
     if (!inRange || entry->messageCount == 0) continue;
+    if (fallbackOnly && (entry->relativeBlock & NLS_MSG_FALLBACK_ENTRY) == 0) continue;
     if (number < entry->firstNumber || number > entry->lastNumber) continue;
     if (findInBlock(entry->block, number) >= 0) {
       cache.setPrevious(previous);

@@ -172,8 +172,8 @@ void oneMessage(nlsMsgCacheEntry *entry, std::uint16_t number, std::uint32_t rel
 
 // A search prefers the entry that holds the number to one whose range merely
 // covers it, and leaves the entry before the one found, or after a miss the last
-// entry; searches without a cache, of another kind, or of numbers outside
-// 0 .. 65535 find nothing.
+// entry; a search in the fallback file passes over the primary entries; searches
+// without a cache, of another kind, or of numbers outside 0 .. 65535 find nothing.
 TEST_F(NlsMsgCache, FindPrefersTheEntryThatHoldsTheNumber) {
   EXPECT_EQ(nlsMsgCacheFind(handle_.get(), 10, NLS_MSG_KIND_TEXT), nullptr) << "no cache";
   ASSERT_EQ(nlsMsgCacheAttach(handle_.get(), memory(), 8192, NLS_MSG_CACHE_TEXT_BLOCKS), 1);
@@ -209,6 +209,21 @@ TEST_F(NlsMsgCache, FindPrefersTheEntryThatHoldsTheNumber) {
     EXPECT_EQ(nlsMsgCacheFind(handle_.get(), c.number, NLS_MSG_KIND_TEXT), c.found) << c.number;
     EXPECT_EQ(value(d->textPrevious), c.previous) << c.number;
   }
+  // A lookup in the fallback file sees its marked entries only: the primary block
+  // covering 11 and 13 says nothing there, and the entries passed over still count
+  // as previous ones.
+  const Case fallbackCases[] = {
+      {11, single, block},
+      {13, nullptr, single},
+      {12, nullptr, single},
+  };
+  handle_->useFallback = 1;
+  for (const Case &c : fallbackCases) {
+    d->textPrevious = reinterpret_cast<nlsMsgCacheEntry *>(memory());
+    EXPECT_EQ(nlsMsgCacheFind(handle_.get(), c.number, NLS_MSG_KIND_TEXT), c.found) << "fallback " << c.number;
+    EXPECT_EQ(value(d->textPrevious), c.previous) << "fallback " << c.number;
+  }
+  handle_->useFallback = 0;
   // The other kind's list is empty: a miss leaves null there.
   d->secondPrevious = block;
   EXPECT_EQ(nlsMsgCacheFind(handle_.get(), 12, NLS_MSG_KIND_SECOND), nullptr);
